@@ -1,0 +1,66 @@
+#pragma once
+// The built-in table of supported Razer mouse models. Constant data: nobody copies or frees it.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace orlix::hid {
+
+struct DpiSpec {
+    std::uint16_t min;
+    std::uint16_t max;
+    std::uint8_t max_stages;
+    std::uint8_t txn;
+};
+
+struct IdleSpec {
+    std::uint16_t min_seconds;
+    std::uint16_t max_seconds;
+    std::uint8_t txn;
+};
+
+struct PollingSpec {
+    std::span<const std::uint16_t> rates;
+    std::uint8_t txn;
+};
+
+struct Zone {
+    std::string_view name;
+    std::uint8_t led_id;
+};
+
+struct LightingSpec {
+    std::span<const Zone> zones;
+    std::span<const std::uint8_t> effects;
+    std::uint8_t txn;
+};
+
+struct BatterySpec {
+    std::uint8_t txn;
+};
+
+struct DeviceSpec {
+    std::string_view name;
+    std::uint16_t vid;
+    std::uint16_t pid;
+    std::int32_t interface;  ///< negative: any interface number
+    std::optional<DpiSpec> dpi;
+    std::optional<IdleSpec> idle;
+    std::optional<PollingSpec> polling;
+    std::optional<LightingSpec> lighting;
+    std::optional<BatterySpec> battery;
+    std::uint8_t firmware_txn;
+    std::uint8_t serial_txn;
+};
+
+inline constexpr std::uint16_t RAZER_VID = 0x1532;
+
+/// Every supported model, in catalogue order (the order in which models are tried).
+std::span<const DeviceSpec> catalogue();
+
+/// The first record in catalogue order with exactly this vendor and product id, or nullptr.
+const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid);
+
+}  // namespace orlix::hid

@@ -1,0 +1,100 @@
+#pragma once
+// Finding, opening and talking to mice through hidapi.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orlix/hid/catalogue.hpp"
+#include "orlix/hid/error.hpp"
+#include "orlix/hid/report.hpp"
+#include "orlix/hid/result.hpp"
+
+struct hid_device_;
+
+namespace orlix::hid {
+
+/// One HID interface as hidapi enumerated it.
+struct HidRecord {
+    std::string path;
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    std::int32_t interface_number = 0;
+    std::optional<std::string> serial_number;  ///< absent when hidapi gave none or it was not text
+};
+
+/// Why hidapi could not be started; reported by the entry point, never classified.
+struct InitFailure {
+    std::string text;
+};
+
+/// hidapi, initialised once per run, with one snapshot of every HID interface.
+class HidContext {
+public:
+    static Result<HidContext, InitFailure> create();
+    /// A context over a given snapshot, for tests of the matching rules.
+    static HidContext from_records(std::vector<HidRecord> records);
+
+    HidContext(HidContext&& other) noexcept;
+    HidContext& operator=(HidContext&&) = delete;
+    HidContext(const HidContext&) = delete;
+    ~HidContext();
+
+    const std::vector<HidRecord>& records() const { return records_; }
+
+private:
+    HidContext(std::vector<HidRecord> records, bool owns_library)
+        : records_(std::move(records)), owns_library_(owns_library) {}
+
+    std::vector<HidRecord> records_;
+    bool owns_library_;
+};
+
+/// One opened mouse. Closes its hidapi device when released, on every path.
+class DeviceHandle {
+public:
+    DeviceHandle(const DeviceSpec& spec, hid_device_* device) : spec_(&spec), device_(device) {}
+    DeviceHandle(DeviceHandle&& other) noexcept
+        : spec_(other.spec_), device_(std::exchange(other.device_, nullptr)) {}
+    DeviceHandle& operator=(DeviceHandle&&) = delete;
+    DeviceHandle(const DeviceHandle&) = delete;
+    ~DeviceHandle();
+
+    const DeviceSpec& spec() const { return *spec_; }
+    hid_device_* device() const { return device_; }
+    std::chrono::microseconds response_delay() const { return std::chrono::microseconds(800); }
+
+private:
+    const DeviceSpec* spec_;
+    hid_device_* device_;
+};
+
+/// One supported interface found in the snapshot.
+struct SupportedDevice {
+    std::optional<std::string> serial_number;
+    const DeviceSpec* spec;
+    std::int32_t interface_number;
+};
+
+struct VidPid {
+    std::uint16_t vid;
+    std::uint16_t pid;
+    friend bool operator==(const VidPid&, const VidPid&) = default;
+};
+
+/// Opens the interface of the snapshot that belongs to this catalogued model.
+Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& spec);
+/// Opens the first catalogued model (catalogue order) that is present and can be opened.
+Result<DeviceHandle> open_first_supported(const HidContext& context);
+/// With a target: the catalogued model with that pair; without: the first supported one.
+Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid> target);
+/// Every supported interface of the snapshot, in enumeration order. Opens nothing.
+std::vector<SupportedDevice> list_supported(const HidContext& context);
+
+/// One exchange: write the request, pause, read the answer, check it. Returns the answer.
+Result<Report> transact(const DeviceHandle& handle, const Report& request);
+
+}  // namespace orlix::hid

@@ -1,0 +1,215 @@
+#include "orlix/hid/transport.hpp"
+
+#include <hidapi/hidapi.h>
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+#include <ctime>
+
+#include "orlix/hid/log.hpp"
+
+namespace orlix::hid {
+
+namespace {
+
+/// hidapi's wide text (UTF-32 on Linux) as UTF-8; nothing when a code point is not valid.
+std::optional<std::string> narrow(const wchar_t* wide) {
+    if (wide == nullptr) return std::nullopt;
+    std::string out;
+    for (; *wide != L'\0'; ++wide) {
+        auto c = static_cast<std::uint32_t>(*wide);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+HidFailure failure_of(hid_device* device) {
+    auto text = narrow(hid_error(device));
+    return text ? HidFailure::message(std::move(*text)) : HidFailure::no_message();
+}
+
+/// Appends "[aa, bb, ...]" for the first `count` bytes.
+void append_bytes(fmt::memory_buffer& out, const std::uint8_t* bytes, std::size_t count) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) fmt::format_to(std::back_inserter(out), ", ");
+        fmt::format_to(std::back_inserter(out), "{:02x}", bytes[i]);
+    }
+    out.push_back(']');
+}
+
+void trace_tx(const Report& r) {
+    fmt::memory_buffer out;
+    fmt::format_to(std::back_inserter(out), "TX class={:02x} cmd={:02x} txn={:02x} size={} args=",
+                   r.command_class, r.command_id, r.transaction_id, r.data_size);
+    append_bytes(out, r.arguments.data(), std::min<std::size_t>(r.data_size, ARGS_LEN));
+    log::write(log::Level::Trace, log::TRANSPORT, {out.data(), out.size()});
+}
+
+void trace_rx(const Report& r) {
+    fmt::memory_buffer out;
+    fmt::format_to(std::back_inserter(out), "RX status={:02x} args=", r.status);
+    // An answer may claim more than the 80 argument bytes it has; show what is there.
+    append_bytes(out, r.arguments.data(), std::min<std::size_t>(r.data_size, ARGS_LEN));
+    log::write(log::Level::Trace, log::TRANSPORT, {out.data(), out.size()});
+}
+
+void pause_for(std::chrono::microseconds delay) {
+    timespec left{static_cast<time_t>(delay.count() / 1000000),
+                  static_cast<long>((delay.count() % 1000000) * 1000)};
+    // A signal may cut the sleep short; sleep on for what remains.
+    while (nanosleep(&left, &left) == -1 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+Result<HidContext, InitFailure> HidContext::create() {
+    if (hid_init() != 0) {
+        auto text = narrow(hid_error(nullptr));
+        return InitFailure{text && !text->empty() ? *text : "Failed to initialize hidapi"};
+    }
+    std::vector<HidRecord> records;
+    hid_device_info* list = hid_enumerate(0, 0);
+    for (hid_device_info* d = list; d != nullptr; d = d->next) {
+        records.push_back(HidRecord{d->path ? d->path : "", d->vendor_id, d->product_id,
+                                    d->interface_number, narrow(d->serial_number)});
+    }
+    hid_free_enumeration(list);
+    return HidContext(std::move(records), true);
+}
+
+HidContext HidContext::from_records(std::vector<HidRecord> records) {
+    return HidContext(std::move(records), false);
+}
+
+HidContext::HidContext(HidContext&& other) noexcept
+    : records_(std::move(other.records_)), owns_library_(std::exchange(other.owns_library_, false)) {}
+
+HidContext::~HidContext() {
+    if (owns_library_) hid_exit();
+}
+
+DeviceHandle::~DeviceHandle() {
+    if (device_ != nullptr) hid_close(device_);
+}
+
+Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& spec) {
+    const HidRecord* found = nullptr;
+    for (const HidRecord& r : context.records()) {
+        if (r.vendor_id == spec.vid && r.product_id == spec.pid &&
+            (spec.interface < 0 || r.interface_number == spec.interface)) {
+            found = &r;
+            break;
+        }
+    }
+    if (found == nullptr) return DeviceError::device_not_found(spec.vid, spec.pid);
+
+    if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
+        log::write(log::Level::Debug, log::TRANSPORT,
+                   fmt::format("opening Razer device {:04x}:{:04x} interface {} path {}", spec.vid,
+                               spec.pid, found->interface_number, debug_quoted(found->path)));
+    }
+    hid_device* device = hid_open_path(found->path.c_str());
+    if (device == nullptr) return classify_hid_failure(failure_of(nullptr));
+    return DeviceHandle(spec, device);
+}
+
+Result<DeviceHandle> open_first_supported(const HidContext& context) {
+    std::optional<DeviceError> remembered;
+    for (const DeviceSpec& spec : catalogue()) {
+        bool present = false;
+        for (const HidRecord& r : context.records()) {
+            if (r.vendor_id == spec.vid && r.product_id == spec.pid) {
+                present = true;
+                break;
+            }
+        }
+        if (!present) continue;
+        auto opened = open_device(context, spec);
+        if (opened) return opened;
+        remembered = std::move(opened).error();
+    }
+    if (remembered) return std::move(*remembered);
+    return DeviceError::device_not_found(RAZER_VID, 0x0000);
+}
+
+Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid> target) {
+    if (!target) return open_first_supported(context);
+    const DeviceSpec* spec = find_spec(target->vid, target->pid);
+    if (spec == nullptr) return DeviceError::unsupported_device(target->vid, target->pid);
+    return open_device(context, *spec);
+}
+
+std::vector<SupportedDevice> list_supported(const HidContext& context) {
+    std::vector<SupportedDevice> out;
+    for (const HidRecord& r : context.records()) {
+        const DeviceSpec* spec = find_spec(r.vendor_id, r.product_id);
+        if (spec == nullptr) continue;
+        if (spec->interface >= 0 && spec->interface != r.interface_number) continue;
+        out.push_back(SupportedDevice{r.serial_number, spec, r.interface_number});
+    }
+    return out;
+}
+
+Result<Report> transact(const DeviceHandle& handle, const Report& request) {
+    const WireBuffer out = encode(request);
+    const bool trace = log::enabled(log::Level::Trace, log::TRANSPORT);
+    if (trace) trace_tx(request);
+
+    const int sent = hid_send_feature_report(handle.device(), out.data(), out.size());
+    if (sent < 0) return classify_hid_failure(failure_of(handle.device()));
+    if (static_cast<std::size_t>(sent) < out.size()) {
+        return classify_hid_failure(
+            HidFailure::partial_write(static_cast<std::size_t>(sent), out.size()));
+    }
+
+    pause_for(handle.response_delay());
+
+    WireBuffer in{};
+    const int got = hid_get_feature_report(handle.device(), in.data(), in.size());
+    if (got < 0) return classify_hid_failure(failure_of(handle.device()));
+    const auto n = static_cast<std::size_t>(got);
+    if (n != REPORT_LEN && n != WIRE_LEN) return DeviceError::short_read(n, REPORT_LEN);
+
+    const Report answer = decode(in.data(), n);
+    if (trace) trace_rx(answer);
+
+    if (answer.command_class != request.command_class ||
+        answer.command_id != request.command_id || answer.sequence != request.sequence) {
+        return DeviceError::response_mismatch();
+    }
+    switch (answer.status) {
+        case 0x00:
+        case 0x01:
+        case 0x02:
+            return answer;
+        case 0x03:
+            return DeviceError::command_failed();
+        case 0x04:
+            return DeviceError::command_timeout();
+        case 0x05:
+            return DeviceError::command_not_supported();
+        default:
+            return DeviceError::unknown_status(answer.status);
+    }
+}
+
+}  // namespace orlix::hid
