@@ -1,0 +1,28 @@
+#pragma once
+// Runs a program to completion with a given argument vector, environment and standard input,
+// and captures its standard output, standard error and exit status.
+
+#include <string>
+#include <vector>
+
+namespace orlix::test {
+
+struct Completed {
+    std::string out;
+    std::string err;
+    int status = -1;  ///< exit code, or 128 + signal number
+};
+
+struct Invocation {
+    std::vector<std::string> argv;  ///< argv[0] is the program path
+    std::vector<std::string> env;   ///< the whole environment, "NAME=value" each
+    std::string input;              ///< written to standard input, then closed
+    int timeout_seconds = 60;       ///< killed after this long (status then 128 + SIGKILL)
+};
+
+Completed run(const Invocation& invocation);
+
+/// The environment every test run starts from: PATH, and the sanitizer options when set.
+std::vector<std::string> base_environment();
+
+}  // namespace orlix::test
