@@ -85,7 +85,9 @@ void check_case(const CliCase& c) {
     EXPECT_EQ(r.completed.out, expand(c.out)) << "standard output";
     EXPECT_EQ(r.completed.err, expand(c.err)) << "standard error";
     EXPECT_EQ(r.completed.status, c.status) << "exit status";
-    if (c.reports) EXPECT_EQ(r.reports, *c.reports) << "report log";
+    if (c.reports) {
+        EXPECT_EQ(r.reports, *c.reports) << "report log";
+    }
 }
 
 std::string frame(std::uint8_t txn, std::uint8_t command_class, std::uint8_t command_id,
