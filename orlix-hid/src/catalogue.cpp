@@ -6,16 +6,203 @@ namespace orlix::hid {
 
 namespace {
 
+// Lists shared by many rows. Records keep spans into these, so they must live as long as the
+// program: namespace-scope constexpr arrays do, and cost nothing at start-up.
+
 constexpr std::array<std::uint16_t, 3> RATES{125, 500, 1000};
 
-constexpr std::array<DeviceSpec, 1> CATALOGUE{{
-    {"Razer Cobra", RAZER_VID, 0x00a3, 0, DpiSpec{100, 8500, 5, 0xff}, std::nullopt,
-     PollingSpec{RATES, 0xff}, std::nullopt, std::nullopt, 0xff, 0xff},
-}};
+// A zone name always goes with the same LED id on the wire.
+constexpr Zone LOGO_ZONE{"Logo", 0x04};
+constexpr Zone SCROLL_ZONE{"Scroll", 0x01};
+constexpr Zone LEFT_ZONE{"Left", 0x10};
+constexpr Zone RIGHT_ZONE{"Right", 0x11};
+constexpr Zone MATRIX_ZONE{"Matrix", 0x00};
+
+// Zone lists are in the order in which zone names are matched.
+constexpr std::array LOGO{LOGO_ZONE};
+constexpr std::array SCROLL{SCROLL_ZONE};
+constexpr std::array MATRIX{MATRIX_ZONE};
+constexpr std::array LOGO_SCROLL{LOGO_ZONE, SCROLL_ZONE};
+constexpr std::array SCROLL_LEFT{SCROLL_ZONE, LEFT_ZONE};
+constexpr std::array LOGO_SCROLL_RIGHT{LOGO_ZONE, SCROLL_ZONE, RIGHT_ZONE};
+constexpr std::array LOGO_SCROLL_LEFT_RIGHT{LOGO_ZONE, SCROLL_ZONE, LEFT_ZONE, RIGHT_ZONE};
+
+// Effect codes: 0 none, 1 static, 2 spectrum, 3 breath-random, 4 breath-single,
+// 5 breath-dual, 6 reactive.
+constexpr std::array<std::uint8_t, 7> ALL_EFFECTS{0, 1, 2, 3, 4, 5, 6};
+constexpr std::array<std::uint8_t, 3> OFF_STATIC_SPECTRUM{0, 1, 2};
+constexpr std::array<std::uint8_t, 3> OFF_STATIC_BREATH{0, 1, 4};
+constexpr std::array<std::uint8_t, 2> STATIC_SPECTRUM{1, 2};
+constexpr std::array<std::uint8_t, 1> STATIC_ONLY{1};
+
+// Row helpers: the limits that every model shares live here, so a row only names what differs.
+
+constexpr std::nullopt_t NO = std::nullopt;
+
+constexpr DpiSpec dpi(std::uint16_t max, std::uint8_t max_stages, std::uint8_t txn) {
+    return {100, max, max_stages, txn};
+}
+
+constexpr IdleSpec idle(std::uint8_t txn) {
+    return {60, 900, txn};
+}
+
+constexpr PollingSpec poll(std::uint8_t txn) {
+    return {RATES, txn};
+}
+
+constexpr BatterySpec battery(std::uint8_t txn) {
+    return {txn};
+}
+
+constexpr LightingSpec light(std::span<const Zone> zones, std::span<const std::uint8_t> effects,
+                             std::uint8_t txn) {
+    return {zones, effects, txn};
+}
+
+// Column order of a row: name, product id, dpi, idle, polling, battery, firmware txn, serial txn,
+// lighting.
+constexpr DeviceSpec model(std::string_view name, std::uint16_t pid,
+                           std::optional<DpiSpec> dpi_spec, std::optional<IdleSpec> idle_spec,
+                           std::optional<PollingSpec> polling_spec,
+                           std::optional<BatterySpec> battery_spec, std::uint8_t firmware_txn,
+                           std::uint8_t serial_txn, std::optional<LightingSpec> lighting_spec) {
+    return {.name = name,
+            .vid = RAZER_VID,
+            .pid = pid,
+            .interface = 0,
+            .dpi = dpi_spec,
+            .idle = idle_spec,
+            .polling = polling_spec,
+            .lighting = lighting_spec,
+            .battery = battery_spec,
+            .firmware_txn = firmware_txn,
+            .serial_txn = serial_txn};
+}
+
+// Models are tried in this order when no device is named, so the order is behaviour: keep the
+// rows sorted by name, ignoring letter case, spaces and punctuation.
+// clang-format off
+constexpr std::array CATALOGUE{
+    model("Razer Abyssus 1800",                                 0x0020, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Abyssus 2000",                                 0x005e, dpi(2000, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Abyssus 2014",                                 0x0042, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Abyssus Elite (D.Va Edition)",                 0x006a, dpi(7200, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Abyssus Essential",                            0x006b, dpi(7200, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Abyssus V2",                                   0x005b, dpi(5000, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Atheris (Receiver)",                           0x0062, dpi(7200, 5, 0x1f),  idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Basilisk",                                     0x0064, dpi(16000, 1, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO_SCROLL, ALL_EFFECTS, 0x3f)),
+    model("Razer Basilisk Essential",                           0x0065, dpi(6400, 5, 0x3f),  NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Basilisk Mobile (Receiver)",                   0x00d4, dpi(18000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Basilisk Mobile (Wired)",                      0x00d3, dpi(18000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Basilisk Ultimate (Receiver)",                 0x0088, dpi(26000, 1, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x1f)),
+    model("Razer Basilisk Ultimate (Wired)",                    0x0086, dpi(26000, 1, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x1f)),
+    model("Razer Basilisk V2",                                  0x0085, dpi(26000, 1, 0x1f), NO,         poll(0x1f), NO,            0x1f, 0x1f, light(LOGO_SCROLL, ALL_EFFECTS, 0x1f)),
+    model("Razer Basilisk V3",                                  0x0099, dpi(26000, 5, 0x1f), NO,         poll(0x1f), NO,            0x1f, 0x1f, light(LOGO_SCROLL, STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 35K",                              0x00cb, dpi(35000, 5, 0x1f), NO,         poll(0x1f), NO,            0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro 35K Phantom Green (Wired)",    0x00d6, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro 35K Phantom Green (Wireless)", 0x00d7, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro 35K (Wired)",                  0x00cc, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro 35K (Wireless)",               0x00cd, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro (Wired)",                      0x00aa, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 Pro (Wireless)",                   0x00ab, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Basilisk V3 X HyperSpeed",                     0x00b9, dpi(18000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(SCROLL, ALL_EFFECTS, 0x1f)),
+    model("Razer Basilisk X HyperSpeed",                        0x0083, dpi(16000, 5, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Cobra",                                        0x00a3, dpi(8500, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer Cobra Pro (Wired)",                            0x00af, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Cobra Pro (Wireless)",                         0x00b0, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer DeathAdder 1800",                              0x0038, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer DeathAdder 2000",                              0x004f, dpi(2000, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer DeathAdder 2013",                              0x0037, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer DeathAdder 3500",                              0x0054, dpi(3500, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer DeathAdder Chroma",                            0x0043, dpi(10000, 1, 0xff), NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer DeathAdder Elite",                             0x005c, dpi(16000, 5, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO_SCROLL, ALL_EFFECTS, 0x3f)),
+    model("Razer DeathAdder Essential",                         0x006e, dpi(6400, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO_SCROLL, OFF_STATIC_BREATH, 0x3f)),
+    model("Razer DeathAdder Essential (2021)",                  0x0098, dpi(6400, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO_SCROLL, OFF_STATIC_BREATH, 0x3f)),
+    model("Razer DeathAdder Essential (White Edition)",         0x0071, dpi(6400, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO_SCROLL, OFF_STATIC_BREATH, 0x3f)),
+    model("Razer DeathAdder V2",                                0x0084, dpi(20000, 5, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO_SCROLL, ALL_EFFECTS, 0x3f)),
+    model("Razer DeathAdder V2 Lite",                           0x00a1, dpi(8500, 5, 0x1f),  NO,         poll(0x1f), NO,            0x1f, 0x1f, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer DeathAdder V2 Mini",                           0x008c, dpi(8500, 5, 0x3f),  NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer DeathAdder V2 Pro (Wired)",                    0x007c, dpi(20000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer DeathAdder V2 Pro (Wireless)",                 0x007d, dpi(20000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer DeathAdder V2 X HyperSpeed",                   0x009c, dpi(14000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3",                                0x00b2, dpi(30000, 5, 0x1f), NO,         NO,         NO,            0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 HyperSpeed (Wired)",             0x00c4, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 HyperSpeed (Wireless)",          0x00c5, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 Pro (Wired)",                    0x00b6, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 Pro (Wired, alt PID)",           0x00c2, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 Pro (Wireless)",                 0x00b7, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3 Pro (Wireless, alt PID)",        0x00c3, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V4 Pro (Wired)",                    0x00be, dpi(45000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V4 Pro (Wireless)",                 0x00bf, dpi(45000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Diamondback Chroma",                           0x004c, dpi(16000, 1, 0xff), NO,         NO,         NO,            0xff, 0xff, NO),
+    model("Razer HyperPolling Wireless Dongle",                 0x00b3, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Imperator 2012",                               0x002f, dpi(6400, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Lancehead Tournament Edition",                 0x0060, dpi(16000, 5, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
+    model("Razer Lancehead (Wired)",                            0x0059, dpi(16000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
+    model("Razer Lancehead (Wireless)",                         0x005a, dpi(16000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
+    model("Razer Lancehead Wireless 2018 (Receiver)",           0x006f, dpi(16000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x1f), 0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
+    model("Razer Lancehead Wireless 2018 (Wired)",              0x0070, dpi(16000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x1f), 0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
+    model("Razer Mamba 2012 (Wired)",                           0x0024, dpi(6400, 1, 0xff),  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Mamba 2012 (Wireless)",                        0x0025, dpi(6400, 1, 0xff),  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Mamba 2015 (Wired)",                           0x0044, dpi(16000, 1, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Mamba 2015 (Wireless)",                        0x0045, dpi(16000, 1, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Mamba Elite",                                  0x006c, dpi(16000, 5, 0x1f), NO,         poll(0xff), NO,            0x1f, 0xff, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x1f)),
+    model("Razer Mamba Tournament Edition",                     0x0046, dpi(16000, 1, 0xff), NO,         NO,         NO,            0xff, 0xff, NO),
+    model("Razer Mamba Wireless 2018 (Receiver)",               0x0072, dpi(16000, 1, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO_SCROLL, ALL_EFFECTS, 0x3f)),
+    model("Razer Mamba Wireless 2018 (Wired)",                  0x0073, dpi(16000, 1, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO_SCROLL, ALL_EFFECTS, 0x3f)),
+    model("Razer Naga",                                         0x0015, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga 2012",                                    0x002e, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga 2014",                                    0x0040, dpi(8200, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga Chroma",                                  0x0053, dpi(16000, 1, 0xff), NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga Epic",                                    0x001f, NO,                  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Naga Epic Chroma",                             0x003e, dpi(8200, 1, 0xff),  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Naga Epic Chroma Dock",                        0x003f, dpi(8200, 1, 0xff),  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Naga Hex",                                     0x0041, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga Hex (Red)",                               0x0036, NO,                  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Naga Hex V2",                                  0x0050, dpi(16000, 1, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, NO),
+    model("Razer Naga Left-Handed Edition 2020",                0x008d, dpi(16000, 1, 0x1f), NO,         poll(0x1f), NO,            0x1f, 0x1f, light(LOGO_SCROLL_RIGHT, ALL_EFFECTS, 0x1f)),
+    model("Razer Naga Pro (Wired)",                             0x008f, dpi(20000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, ALL_EFFECTS, 0x1f)),
+    model("Razer Naga Pro (Wireless)",                          0x0090, dpi(20000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO_SCROLL, ALL_EFFECTS, 0x1f)),
+    model("Razer Naga Trinity",                                 0x0067, dpi(16000, 1, 0xff), NO,         poll(0xff), NO,            0xff, 0xff, light(MATRIX, STATIC_ONLY, 0x1f)),
+    model("Razer Naga V2 HyperSpeed (Receiver)",                0x00b4, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Naga V2 Pro (Wired)",                          0x00a7, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer Naga V2 Pro (Wireless)",                       0x00a8, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer Naga X",                                       0x0096, dpi(18000, 5, 0x1f), NO,         poll(0x1f), NO,            0x1f, 0x08, light(SCROLL_LEFT, ALL_EFFECTS, 0x1f)),
+    model("Razer Orochi 2011",                                  0x0013, NO,                  NO,         NO,         NO,            0xff, 0xff, NO),
+    model("Razer Orochi 2013",                                  0x0039, dpi(6400, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Orochi Chroma",                                0x0048, dpi(8200, 1, 0xff),  idle(0xff), poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Orochi V2 (Bluetooth)",                        0x0095, dpi(18000, 5, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Orochi V2 (Receiver)",                         0x0094, dpi(18000, 5, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Ouroboros 2012",                               0x0032, dpi(8200, 1, 0xff),  idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, NO),
+    model("Razer Pro Click Mini (Receiver)",                    0x009a, dpi(12000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Pro Click (Receiver)",                         0x0077, dpi(16000, 5, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Pro Click V2 Vertical Edition (Wired)",        0x00c7, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(MATRIX, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Pro Click V2 Vertical Edition (Wireless)",     0x00c8, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(MATRIX, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Pro Click V2 (Wired)",                         0x00d0, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(MATRIX, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Pro Click V2 (Wireless)",                      0x00d1, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, light(MATRIX, OFF_STATIC_SPECTRUM, 0x1f)),
+    model("Razer Pro Click (Wired)",                            0x0080, dpi(16000, 5, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Taipan",                                       0x0034, dpi(8200, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
+    model("Razer Viper",                                        0x0078, dpi(20000, 5, 0xff), NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Viper 8KHz",                                   0x0091, dpi(20000, 5, 0xff), NO,         NO,         NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer Viper Mini",                                   0x008a, dpi(8500, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Viper Mini SE (Wired)",                        0x009e, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper Mini SE (Wireless)",                     0x009f, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper Ultimate (Wired)",                       0x007a, dpi(20000, 5, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Viper Ultimate (Wireless)",                    0x007b, dpi(20000, 5, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
+    model("Razer Viper V2 Pro (Wired)",                         0x00a5, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper V2 Pro (Wireless)",                      0x00a6, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper V3 HyperSpeed",                          0x00b8, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper V3 Pro (Wired)",                         0x00c0, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper V3 Pro (Wireless)",                      0x00c1, dpi(35000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+};
+// clang-format on
 
 }  // namespace
 
-std::span<const DeviceSpec> catalogue() { return CATALOGUE; }
+std::span<const DeviceSpec> catalogue() {
+    return CATALOGUE;
+}
 
 const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid) {
     for (const DeviceSpec& spec : CATALOGUE) {
