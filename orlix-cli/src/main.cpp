@@ -1,3 +1,3 @@
-#include <cstdio>
-#include "build_id.hpp"
-int main() { std::printf("orlix %s\n", orlix::BUILD_ID); }
+#include "entry.hpp"
+
+int main(int argc, char** argv) { return orlix::run(argc, argv); }

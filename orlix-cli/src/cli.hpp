@@ -1,0 +1,71 @@
+#pragma once
+// The parsed command line: the global values and the one chosen subcommand with its values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orlix {
+
+struct ListArgs {};
+struct InfoArgs {};
+struct DpiArgs {
+    std::optional<std::uint16_t> dpi;
+};
+struct PollArgs {
+    std::optional<std::uint16_t> hz;
+};
+struct BrightnessArgs {
+    std::string zone;
+    std::optional<std::uint8_t> value;
+};
+
+enum class EffectKind : std::uint8_t {
+    None,
+    Spectrum,
+    BreathRandom,
+    Static,
+    BreathSingle,
+    BreathDual,
+    Reactive,
+};
+
+/// The effect kind with its unparsed colour texts; unused texts stay empty.
+struct EffectArgs {
+    EffectKind kind = EffectKind::None;
+    std::string zone;
+    std::string color;   ///< `color`, or `color1` of breath-dual
+    std::string color2;  ///< `color2` of breath-dual
+    std::uint8_t speed = 2;
+};
+
+struct StagesArgs {
+    std::optional<std::uint8_t> active;
+    std::vector<std::string> stages;
+};
+struct BatteryArgs {};
+struct ThresholdArgs {
+    std::optional<std::uint8_t> percent;
+};
+struct IdleArgs {
+    std::optional<std::uint16_t> seconds;
+};
+
+enum class UdevAction : std::uint8_t { Install, Uninstall, Show };
+struct UdevArgs {
+    UdevAction action = UdevAction::Show;
+    bool yes = false;
+};
+
+using CliCommand = std::variant<ListArgs, InfoArgs, DpiArgs, PollArgs, BrightnessArgs, EffectArgs,
+                                StagesArgs, BatteryArgs, ThresholdArgs, IdleArgs, UdevArgs>;
+
+struct Cli {
+    std::uint8_t verbose = 0;
+    std::optional<std::string> device;  ///< raw --device text, checked after logging is set up
+    CliCommand command;
+};
+
+}  // namespace orlix

@@ -1,0 +1,25 @@
+#pragma once
+// The subcommand handlers. Each prints its results on standard output and returns success or
+// one CommandError for the entry point.
+
+#include <span>
+
+#include "cli.hpp"
+#include "context.hpp"
+
+namespace orlix {
+
+CommandResult run_list(const hid::HidContext& hid);
+CommandResult run_info(const CommandContext& context);
+CommandResult run_dpi(const CommandContext& context, const DpiArgs& args);
+CommandResult run_stages(const CommandContext& context, const StagesArgs& args);
+CommandResult run_poll(const CommandContext& context, const PollArgs& args);
+CommandResult run_idle(const CommandContext& context, const IdleArgs& args);
+CommandResult run_battery(const CommandContext& context, const BatteryArgs& args);
+CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& args);
+CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args);
+CommandResult run_effect(const CommandContext& context, const EffectArgs& args);
+/// `argv` is the program's own argument vector, replayed through sudo when root is needed.
+CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv);
+
+}  // namespace orlix

@@ -1,0 +1,212 @@
+#include "grammar.hpp"
+
+#include <array>
+
+#include "text.hpp"
+
+namespace orlix::grammar {
+
+const Values::Entry* Values::find(std::string_view id) const {
+    for (const Entry& e : entries) {
+        if (e.arg->id == id) return &e;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Values::text(std::string_view id) const {
+    if (const Entry* e = find(id); e != nullptr && !e->values.empty()) return e->values.back();
+    missing = id;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Values::number(std::string_view id) const {
+    const Entry* e = find(id);
+    if (e == nullptr || e->values.empty()) return std::nullopt;
+    auto v = parse_unsigned(e->values.back(), UINT64_MAX);
+    if (auto* n = std::get_if<std::uint64_t>(&v)) return *n;
+    return std::nullopt;
+}
+
+std::vector<std::string> Values::list(std::string_view id) const {
+    const Entry* e = find(id);
+    return e != nullptr ? e->values : std::vector<std::string>{};
+}
+
+bool Values::flag(std::string_view id) const { return find(id) != nullptr; }
+
+namespace {
+
+template <class T>
+std::optional<T> narrow(std::optional<std::uint64_t> v) {
+    if (!v) return std::nullopt;
+    return static_cast<T>(*v);
+}
+
+constexpr Arg zone_arg{.id = "zone", .kind = Kind::Positional, .value_name = "ZONE",
+                       .default_value = "logo"};
+constexpr Arg color_arg{.id = "color", .kind = Kind::Positional, .value_name = "COLOR",
+                        .required = true};
+
+// ---- effect kinds -------------------------------------------------------------------------
+
+constexpr std::array<Arg, 1> ZONE_ONLY{zone_arg};
+constexpr std::array<Arg, 2> COLOR_ZONE{color_arg, zone_arg};
+constexpr std::array<Arg, 3> DUAL_ARGS{
+    Arg{.id = "color1", .kind = Kind::Positional, .value_name = "COLOR1", .required = true},
+    Arg{.id = "color2", .kind = Kind::Positional, .value_name = "COLOR2", .required = true},
+    zone_arg,
+};
+constexpr std::array<Arg, 3> REACTIVE_ARGS{
+    color_arg,
+    Arg{.id = "speed", .kind = Kind::Positional, .value_name = "SPEED", .type = Type::U8,
+        .default_value = "2"},
+    zone_arg,
+};
+
+template <EffectKind K>
+std::optional<CliCommand> fill_effect(const Values& v) {
+    EffectArgs e;
+    e.kind = K;
+    auto zone = v.text("zone");
+    if (!zone) return std::nullopt;
+    e.zone = *zone;
+    if constexpr (K == EffectKind::BreathDual) {
+        auto c1 = v.text("color1");
+        auto c2 = v.text("color2");
+        if (!c1 || !c2) return std::nullopt;
+        e.color = *c1;
+        e.color2 = *c2;
+    } else if constexpr (K == EffectKind::Static || K == EffectKind::BreathSingle ||
+                         K == EffectKind::Reactive) {
+        auto c = v.text("color");
+        if (!c) return std::nullopt;
+        e.color = *c;
+    }
+    if constexpr (K == EffectKind::Reactive) {
+        if (!v.text("speed")) return std::nullopt;
+        e.speed = static_cast<std::uint8_t>(v.number("speed").value_or(2));
+    }
+    return e;
+}
+
+constexpr std::array<Command, 7> EFFECT_KINDS{{
+    {"none", "", ZONE_ONLY, {}, fill_effect<EffectKind::None>},
+    {"spectrum", "", ZONE_ONLY, {}, fill_effect<EffectKind::Spectrum>},
+    {"breath-random", "", ZONE_ONLY, {}, fill_effect<EffectKind::BreathRandom>},
+    {"static", "", COLOR_ZONE, {}, fill_effect<EffectKind::Static>},
+    {"breath-single", "", COLOR_ZONE, {}, fill_effect<EffectKind::BreathSingle>},
+    {"breath-dual", "", DUAL_ARGS, {}, fill_effect<EffectKind::BreathDual>},
+    {"reactive", "", REACTIVE_ARGS, {}, fill_effect<EffectKind::Reactive>},
+}};
+
+// ---- udev actions -------------------------------------------------------------------------
+
+constexpr std::array<Arg, 1> INSTALL_ARGS{
+    Arg{.id = "yes", .kind = Kind::Flag, .short_name = 'y', .long_name = "yes",
+        .help = "Skip the sudo confirmation prompt. For non-interactive use"},
+};
+constexpr std::array<Arg, 1> UNINSTALL_ARGS{
+    Arg{.id = "yes", .kind = Kind::Flag, .short_name = 'y', .long_name = "yes"},
+};
+
+template <UdevAction A>
+std::optional<CliCommand> fill_udev(const Values& v) {
+    return UdevArgs{A, A != UdevAction::Show && v.flag("yes")};
+}
+
+constexpr std::array<Command, 3> UDEV_ACTIONS{{
+    {"install",
+     "Install the rule to /etc/udev/rules.d and reload udev. Prompts before re-executing via sudo",
+     INSTALL_ARGS, {}, fill_udev<UdevAction::Install>},
+    {"uninstall",
+     "Remove the installed rule and reload udev. Prompts before re-executing via sudo",
+     UNINSTALL_ARGS, {}, fill_udev<UdevAction::Uninstall>},
+    {"show", "Print the embedded rule body and whether it is currently installed", {}, {},
+     fill_udev<UdevAction::Show>},
+}};
+
+// ---- subcommands --------------------------------------------------------------------------
+
+constexpr std::array<Arg, 1> DPI_ARGS{
+    Arg{.id = "dpi", .kind = Kind::Positional, .value_name = "DPI", .type = Type::U16,
+        .help = "Single value applied to both axes"},
+};
+constexpr std::array<Arg, 1> POLL_ARGS{
+    Arg{.id = "hz", .kind = Kind::Positional, .value_name = "HZ", .type = Type::U16},
+};
+constexpr std::array<Arg, 2> BRIGHTNESS_ARGS{
+    zone_arg,
+    Arg{.id = "value", .kind = Kind::Positional, .value_name = "VALUE", .type = Type::U8},
+};
+constexpr std::array<Arg, 2> STAGES_ARGS{
+    Arg{.id = "active", .kind = Kind::Option, .long_name = "active", .value_name = "ACTIVE",
+        .type = Type::U8, .help = "1-based active stage to make current"},
+    Arg{.id = "stages", .kind = Kind::Positional, .value_name = "STAGES", .multiple = true,
+        .help = "One or more `XxY` stages, e.g. `800x800 1600x1600`. X-only also accepted"},
+};
+constexpr std::array<Arg, 1> THRESHOLD_ARGS{
+    Arg{.id = "percent", .kind = Kind::Positional, .value_name = "PERCENT", .type = Type::U8},
+};
+constexpr std::array<Arg, 1> IDLE_ARGS{
+    Arg{.id = "seconds", .kind = Kind::Positional, .value_name = "SECONDS", .type = Type::U16},
+};
+
+template <class T>
+std::optional<CliCommand> fill_plain(const Values&) {
+    return T{};
+}
+
+constexpr std::array<Command, 11> SUBCOMMANDS{{
+    {"list", "List connected and supported devices", {}, {}, fill_plain<ListArgs>},
+    {"info", "Show device identity and current settings", {}, {}, fill_plain<InfoArgs>},
+    {"dpi", "Read or set the DPI. With no value, reads", DPI_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         return DpiArgs{narrow<std::uint16_t>(v.number("dpi"))};
+     }},
+    {"poll", "Read or set the polling rate in Hz (one of 125, 500, 1000)", POLL_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         return PollArgs{narrow<std::uint16_t>(v.number("hz"))};
+     }},
+    {"brightness", "Read or set the brightness for a zone (0-255)", BRIGHTNESS_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         auto zone = v.text("zone");
+         if (!zone) return std::nullopt;
+         return BrightnessArgs{*zone, narrow<std::uint8_t>(v.number("value"))};
+     }},
+    {"effect", "Apply a lighting effect to a zone", {}, EFFECT_KINDS},
+    {"stages", "Read or write DPI stages. With no args, reads", STAGES_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         return StagesArgs{narrow<std::uint8_t>(v.number("active")), v.list("stages")};
+     }},
+    {"battery", "Show battery level, charging status, and low-battery threshold", {}, {},
+     fill_plain<BatteryArgs>},
+    {"threshold", "Read or set the low-battery threshold as a percent (0..=100)", THRESHOLD_ARGS,
+     {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         return ThresholdArgs{narrow<std::uint8_t>(v.number("percent"))};
+     }},
+    {"idle", "Read or set the device idle / sleep timeout in seconds", IDLE_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         return IdleArgs{narrow<std::uint16_t>(v.number("seconds"))};
+     }},
+    {"udev", "Manage the bundled Linux udev rule that grants user access to Razer HID nodes", {},
+     UDEV_ACTIONS},
+}};
+
+constexpr std::array<Arg, 2> GLOBALS{
+    Arg{.id = "verbose", .kind = Kind::Count, .short_name = 'v', .long_name = "verbose",
+        .help = "Increase log verbosity. -v = info, -vv = debug, -vvv = trace"},
+    Arg{.id = "device", .kind = Kind::Option, .short_name = 'd', .long_name = "device",
+        .value_name = "VID:PID",
+        .help = "Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). Default: first "
+                "supported"},
+};
+
+constexpr Command ROOT{"orlix", "Userspace configuration tool for Razer mice", {}, SUBCOMMANDS};
+
+}  // namespace
+
+const Command& root() { return ROOT; }
+std::span<const Arg> globals() { return GLOBALS; }
+
+}  // namespace orlix::grammar

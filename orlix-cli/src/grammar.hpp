@@ -1,0 +1,76 @@
+#pragma once
+// The command-line grammar as one declarative table. Parsing, help, usage lines and error
+// reports are all derived from it; adding a subcommand is one entry here plus its handler.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.hpp"
+
+namespace orlix::grammar {
+
+enum class Kind : std::uint8_t {
+    Positional,  ///< a value by position
+    Option,      ///< --long VALUE / -s VALUE
+    Flag,        ///< --long, at most once
+    Count,       ///< --long, counted
+};
+
+enum class Type : std::uint8_t { Text, U8, U16 };
+
+struct Arg {
+    std::string_view id = {};     ///< name of the value, used in messages of the fill-in check
+    Kind kind;
+    char short_name = 0;          ///< 0: none
+    std::string_view long_name = {};   ///< empty: none
+    std::string_view value_name = {};  ///< "DPI"
+    Type type = Type::Text;
+    bool required = false;
+    bool multiple = false;        ///< takes every remaining positional
+    std::string_view default_value = {};
+    std::string_view help = {};
+};
+
+struct Values;
+
+struct Command {
+    std::string_view name;
+    std::string_view about;
+    std::span<const Arg> args;          ///< own arguments, in declaration order
+    std::span<const Command> subcommands;  ///< non-empty: a subcommand is required
+    /// Builds the chosen subcommand from the values of its level; only leaves have one.
+    std::optional<CliCommand> (*fill)(const Values&) = nullptr;
+};
+
+/// The values given at one command level, as the parser accepted them.
+struct Values {
+    struct Entry {
+        const Arg* arg;
+        std::vector<std::string> values;
+    };
+    std::vector<Entry> entries;
+    mutable std::string missing;  ///< set by the fill functions when a value is missing
+
+    const Entry* find(std::string_view id) const;
+    /// The value of `id`, or its default; records `id` as missing when there is neither.
+    std::optional<std::string> text(std::string_view id) const;
+    std::optional<std::uint64_t> number(std::string_view id) const;  ///< absent when not given
+    std::vector<std::string> list(std::string_view id) const;
+    bool flag(std::string_view id) const;
+};
+
+/// The top-level command.
+const Command& root();
+/// The options every command accepts (-v, -d).
+std::span<const Arg> globals();
+
+/// Texts of the top level that the parser shows.
+inline constexpr std::string_view PROGRAM = "orlix";
+inline constexpr std::string_view HELP_ABOUT =
+    "Print this message or the help of the given subcommand(s)";
+
+}  // namespace orlix::grammar

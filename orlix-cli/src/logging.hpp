@@ -1,0 +1,61 @@
+#pragma once
+// The process-wide logger: filter directives, an optional message filter, colour, and the
+// one-line record layout on standard error.
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orlix/hid/log.hpp"
+
+namespace orlix::logging {
+
+using hid::log::Level;
+
+inline constexpr const char* FILTER_VARIABLE = "ORLIX_LOG";
+inline constexpr const char* STYLE_VARIABLE = "ORLIX_LOG_STYLE";
+
+struct Directive {
+    std::string target;  ///< empty: every target
+    Level level;
+};
+
+/// A parsed filter specification: "target=level,level,target/regex".
+struct Filter {
+    std::vector<Directive> directives;  ///< shortest target first; the longest match decides
+    std::optional<std::string> pattern;  ///< message filter, compiled only when present
+    std::vector<std::string> warnings;   ///< one line each, without the line break
+};
+
+Filter parse_filter(std::string_view spec);
+
+/// Whether `filter` lets a record of this level and target through (message filter aside).
+bool allows(const Filter& filter, Level level, std::string_view target);
+
+/// "[DEBUG orlix_hid::transport] message", continuation lines indented by four spaces.
+std::string format_record(Level level, std::string_view target, std::string_view message,
+                          bool colour);
+
+/// What the environment says about colour, given whether standard error is a terminal.
+struct ColourInputs {
+    const char* style = nullptr;  ///< ORLIX_LOG_STYLE
+    const char* no_color = nullptr;
+    const char* clicolor_force = nullptr;
+    const char* clicolor = nullptr;
+    const char* term = nullptr;
+    const char* ci = nullptr;
+    bool stderr_is_terminal = false;
+};
+bool decide_colour(const ColourInputs& in);
+
+/// The level name for a -v count: warn, info, debug, trace.
+const char* level_for_verbosity(unsigned count);
+
+/// Configures the logger once from the -v count and the environment, and connects the
+/// device library to it. Writes the filter's warnings to standard error.
+void init(unsigned verbosity);
+
+}  // namespace orlix::logging
