@@ -1,0 +1,101 @@
+#pragma once
+// The bytes of every setting, without a device: request builders and answer readers.
+//
+// Each device operation is a builder (model checks, then the request), `transact`, and a reader
+// of the answer. Builders and readers are pure and allocate nothing (except the serial text), so
+// the protocol can be tested and fuzzed without a mouse. A builder checks the model's capability
+// group before its values, and fails without producing a request.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "orlix/hid/catalogue.hpp"
+#include "orlix/hid/lighting.hpp"
+#include "orlix/hid/report.hpp"
+#include "orlix/hid/result.hpp"
+#include "orlix/hid/settings.hpp"
+
+namespace orlix::hid {
+
+// DPI and DPI stages (dpi group).
+
+Result<Report> get_dpi_request(const DeviceSpec& spec);
+/// InvalidArgument "DPI out of range for this device" outside the model's min..max.
+Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi);
+/// X and Y from argument bytes 1..4, big-endian.
+Dpi read_dpi(const Report& answer);
+
+Result<Report> get_dpi_stages_request(const DeviceSpec& spec);
+/// Checks, in order: the count (1..max_stages), the active number (1..count), every stage value
+/// (min..max). The first failure is the result.
+Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t active,
+                                      std::span<const DpiStage> stages);
+/// Active number and up to MAX_STAGES_READ stages, however large the count the mouse claims.
+DpiStages read_dpi_stages(const Report& answer);
+
+// Polling rate (polling group).
+
+Result<Report> get_polling_rate_request(const DeviceSpec& spec);
+/// InvalidArgument "polling rate not supported by this device" unless `hz` is one of the rates.
+Result<Report> set_polling_rate_request(const DeviceSpec& spec, std::uint16_t hz);
+/// Rate in Hz; InvalidArgument "device returned unknown polling rate code" for another code.
+Result<std::uint16_t> read_polling_rate(const Report& answer);
+
+// Idle timeout (idle group).
+
+Result<Report> get_idle_timeout_request(const DeviceSpec& spec);
+/// InvalidArgument "idle seconds out of range" outside the model's limits.
+Result<Report> set_idle_timeout_request(const DeviceSpec& spec, std::uint16_t seconds);
+std::uint16_t read_idle_timeout(const Report& answer);
+
+// Battery (battery group).
+
+/// Device battery byte (255 = full) to percent, rounded to nearest.
+std::uint8_t scale_to_percent(std::uint8_t device_value);
+/// Threshold percent (0..100) to the device byte, forced into the range the mouse holds, 12..63.
+std::uint8_t threshold_to_device(std::uint8_t percent);
+
+/// Level, charging state, threshold: the three reads, to be sent in this order.
+Result<std::array<Report, 3>> get_battery_requests(const DeviceSpec& spec);
+/// Combines the answers of the three reads, in request order.
+BatteryStatus read_battery(const Report& level, const Report& charging, const Report& threshold);
+/// InvalidArgument "threshold percent must be 0..=100" above 100.
+Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::uint8_t percent);
+
+// Identity: every model answers these, with the model's own transaction ids.
+
+Report get_firmware_request(const DeviceSpec& spec);
+FirmwareVersion read_firmware(const Report& answer);
+Report get_serial_request(const DeviceSpec& spec);
+/// Argument bytes 0..21 up to the first 0x00, as UTF-8; each maximal invalid subpart becomes
+/// one U+FFFD.
+std::string read_serial(const Report& answer);
+
+// Lighting (lighting group).
+
+/// Transaction id of the brightness requests: the lighting txn, but 0x3F on the Naga Trinity.
+Result<Report> set_brightness_request(const DeviceSpec& spec, std::uint8_t led_id,
+                                      std::uint8_t brightness);
+Result<Report> get_brightness_request(const DeviceSpec& spec, std::uint8_t led_id);
+std::uint8_t read_brightness(const Report& answer);
+
+/// The speed byte sent for a reactive effect: `speed` clamped to 1..4.
+std::uint8_t reactive_speed(std::uint8_t speed);
+
+/// The one or two requests of an effect, to be sent in order, stopping at the first failure.
+struct EffectRequests {
+    std::array<Report, 2> items{};
+    std::size_t count = 0;
+
+    const Report* begin() const { return items.data(); }
+    const Report* end() const { return items.data() + count; }
+};
+
+/// CommandNotSupported when the model has no lighting or does not list the effect's code.
+Result<EffectRequests> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
+                                           const Effect& effect);
+
+}  // namespace orlix::hid

@@ -1,0 +1,33 @@
+#include "orlix/hid/lighting.hpp"
+
+#include "orlix/hid/protocol.hpp"
+
+namespace orlix::hid {
+
+Status set_brightness(const DeviceHandle& handle, std::uint8_t led_id, std::uint8_t brightness) {
+    const auto request = set_brightness_request(handle.spec(), led_id, brightness);
+    if (!request) return request.error();
+    auto answer = transact(handle, *request);
+    if (!answer) return std::move(answer).error();
+    return {};
+}
+
+Result<std::uint8_t> get_brightness(const DeviceHandle& handle, std::uint8_t led_id) {
+    const auto request = get_brightness_request(handle.spec(), led_id);
+    if (!request) return request.error();
+    auto answer = transact(handle, *request);
+    if (!answer) return std::move(answer).error();
+    return read_brightness(*answer);
+}
+
+Status set_effect(const DeviceHandle& handle, const Zone& zone, const Effect& effect) {
+    const auto requests = set_effect_requests(handle.spec(), zone, effect);
+    if (!requests) return requests.error();
+    for (const Report& request : *requests) {
+        auto answer = transact(handle, request);
+        if (!answer) return std::move(answer).error();
+    }
+    return {};
+}
+
+}  // namespace orlix::hid

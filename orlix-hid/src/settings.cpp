@@ -1,0 +1,91 @@
+#include "orlix/hid/settings.hpp"
+
+#include "orlix/hid/protocol.hpp"
+
+namespace orlix::hid {
+
+namespace {
+
+// Sends a request that passed its checks; a refused request is its own answer.
+Result<Report> exchange(const DeviceHandle& handle, const Result<Report>& request) {
+    if (!request) return request.error();
+    return transact(handle, *request);
+}
+
+Status outcome(Result<Report>&& answer) {
+    if (!answer) return std::move(answer).error();
+    return {};
+}
+
+}  // namespace
+
+Result<Dpi> get_dpi(const DeviceHandle& handle) {
+    auto answer = exchange(handle, get_dpi_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_dpi(*answer);
+}
+
+Status set_dpi(const DeviceHandle& handle, std::uint16_t dpi) {
+    return outcome(exchange(handle, set_dpi_request(handle.spec(), dpi)));
+}
+
+Result<DpiStages> get_dpi_stages(const DeviceHandle& handle) {
+    auto answer = exchange(handle, get_dpi_stages_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_dpi_stages(*answer);
+}
+
+Status set_dpi_stages(const DeviceHandle& handle, std::uint8_t active,
+                      std::span<const DpiStage> stages) {
+    return outcome(exchange(handle, set_dpi_stages_request(handle.spec(), active, stages)));
+}
+
+Result<std::uint16_t> get_polling_rate(const DeviceHandle& handle) {
+    auto answer = exchange(handle, get_polling_rate_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_polling_rate(*answer);
+}
+
+Status set_polling_rate(const DeviceHandle& handle, std::uint16_t hz) {
+    return outcome(exchange(handle, set_polling_rate_request(handle.spec(), hz)));
+}
+
+Result<std::uint16_t> get_idle_timeout(const DeviceHandle& handle) {
+    auto answer = exchange(handle, get_idle_timeout_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_idle_timeout(*answer);
+}
+
+Status set_idle_timeout(const DeviceHandle& handle, std::uint16_t seconds) {
+    return outcome(exchange(handle, set_idle_timeout_request(handle.spec(), seconds)));
+}
+
+Result<BatteryStatus> get_battery(const DeviceHandle& handle) {
+    const auto requests = get_battery_requests(handle.spec());
+    if (!requests) return requests.error();
+    std::array<Report, 3> answers;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        auto answer = transact(handle, (*requests)[i]);
+        if (!answer) return std::move(answer).error();
+        answers[i] = *answer;
+    }
+    return read_battery(answers[0], answers[1], answers[2]);
+}
+
+Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent) {
+    return outcome(exchange(handle, set_low_battery_threshold_request(handle.spec(), percent)));
+}
+
+Result<FirmwareVersion> get_firmware(const DeviceHandle& handle) {
+    auto answer = transact(handle, get_firmware_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_firmware(*answer);
+}
+
+Result<std::string> get_serial(const DeviceHandle& handle) {
+    auto answer = transact(handle, get_serial_request(handle.spec()));
+    if (!answer) return std::move(answer).error();
+    return read_serial(*answer);
+}
+
+}  // namespace orlix::hid

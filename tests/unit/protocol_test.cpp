@@ -1,0 +1,483 @@
+// The bytes of every setting request and the reading of every answer, without a device.
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "orlix/hid/protocol.hpp"
+
+namespace orlix::hid {
+
+// Readable failure output for the two value types compared below.
+void PrintTo(const Report& r, std::ostream* os) {
+    *os << fmt::format("txn={:02x} class={:02x} cmd={:02x} size={} args=[{:02x}]", r.transaction_id,
+                       r.command_class, r.command_id, r.data_size, fmt::join(r.arguments, " "));
+}
+void PrintTo(const DeviceError& e, std::ostream* os) {
+    *os << e.debug();
+}
+
+}  // namespace orlix::hid
+
+using namespace orlix::hid;
+
+namespace {
+
+constexpr std::array<std::uint16_t, 3> RATES{125, 500, 1000};
+constexpr std::array<Zone, 2> ZONES{{{"Logo", 0x04}, {"Scroll", 0x01}}};
+constexpr std::array<Zone, 1> MATRIX{{{"Matrix", 0x00}}};
+constexpr std::array<std::uint8_t, 7> ALL_EFFECTS{0, 1, 2, 3, 4, 5, 6};
+constexpr std::array<std::uint8_t, 2> STATIC_SPECTRUM{1, 2};
+constexpr std::array<std::uint8_t, 1> STATIC_ONLY{1};
+
+// Every group, each with a transaction id of its own, so that a mix-up of groups shows.
+const DeviceSpec FULL{"Full",
+                      0x1532,
+                      0x00be,
+                      0,
+                      DpiSpec{100, 45000, 5, 0x1f},
+                      IdleSpec{60, 900, 0x3f},
+                      PollingSpec{RATES, 0x08},
+                      LightingSpec{ZONES, ALL_EFFECTS, 0x2f},
+                      BatterySpec{0x4f},
+                      0x5f,
+                      0x6f};
+const DeviceSpec BARE{"Bare",       0x1532,       0x0020,       0,    std::nullopt, std::nullopt,
+                      std::nullopt, std::nullopt, std::nullopt, 0xff, 0xff};
+const DeviceSpec ONE_STAGE{"One stage",
+                           0x1532,
+                           0x0064,
+                           0,
+                           DpiSpec{100, 30000, 1, 0xff},
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt,
+                           std::nullopt,
+                           0xff,
+                           0xff};
+const DeviceSpec TWO_EFFECTS{
+    "Two effects", 0x1532,       0x0084,       0,
+    std::nullopt,  std::nullopt, std::nullopt, LightingSpec{ZONES, STATIC_SPECTRUM, 0x3f},
+    std::nullopt,  0x3f,         0x3f};
+const DeviceSpec TRINITY{
+    "Trinity",    0x1532,       0x0067,       0,
+    std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, STATIC_ONLY, 0x1f},
+    std::nullopt, 0xff,         0xff};
+
+constexpr Zone LOGO{"Logo", 0x04};
+constexpr Zone SCROLL{"Scroll", 0x01};
+constexpr Rgb C1{0x11, 0x22, 0x33};
+constexpr Rgb C2{0x44, 0x55, 0x66};
+
+Report request(std::uint8_t txn, std::uint8_t cls, std::uint8_t cmd, std::uint8_t size,
+               std::initializer_list<std::uint8_t> args = {}) {
+    Report r = Report::request(txn, cls, cmd, size);
+    std::copy(args.begin(), args.end(), r.arguments.begin());
+    return r;
+}
+
+Report answer(std::initializer_list<std::uint8_t> args) {
+    Report r;
+    r.status = 0x02;
+    std::copy(args.begin(), args.end(), r.arguments.begin());
+    return r;
+}
+
+template <class T>
+std::optional<DeviceError> error_of(const Result<T>& r) {
+    if (r) return std::nullopt;
+    return r.error();
+}
+
+DeviceError invalid(const char* message) {
+    return DeviceError::invalid_argument(message);
+}
+const DeviceError NOT_SUPPORTED = DeviceError::command_not_supported();
+
+}  // namespace
+
+TEST(Protocol, RequestBytes) {
+    const std::vector<DpiStage> two{{400, 400}, {800, 1600}};
+    const std::vector<DpiStage> five{{100, 100}, {200, 200}, {300, 300}, {400, 400}, {500, 500}};
+    const std::vector<DpiStage> one{{30000, 100}};
+    struct Case {
+        const char* what;
+        Result<Report> got;
+        Report want;
+    };
+    const Case cases[] = {
+        {"dpi read", get_dpi_request(FULL), request(0x1f, 0x04, 0x85, 7, {0x01})},
+        {"dpi 800", set_dpi_request(FULL, 800),
+         request(0x1f, 0x04, 0x05, 7, {0x01, 0x03, 0x20, 0x03, 0x20, 0x00, 0x00})},
+        {"dpi 45000", set_dpi_request(FULL, 45000),
+         request(0x1f, 0x04, 0x05, 7, {0x01, 0xaf, 0xc8, 0xaf, 0xc8})},
+        {"dpi at the minimum", set_dpi_request(FULL, 100),
+         request(0x1f, 0x04, 0x05, 7, {0x01, 0x00, 0x64, 0x00, 0x64})},
+        {"stages read", get_dpi_stages_request(FULL), request(0x1f, 0x04, 0x86, 38, {0x01})},
+        {"two stages, active 2", set_dpi_stages_request(FULL, 2, two),
+         request(0x1f, 0x04, 0x06, 38,
+                 {0x01, 0x02, 0x02,                          //
+                  0x00, 0x01, 0x90, 0x01, 0x90, 0x00, 0x00,  //
+                  0x01, 0x03, 0x20, 0x06, 0x40, 0x00, 0x00})},
+        {"five stages, active 5", set_dpi_stages_request(FULL, 5, five),
+         request(0x1f, 0x04, 0x06, 38, {0x01, 0x05, 0x05,                          //
+                                        0x00, 0x00, 0x64, 0x00, 0x64, 0x00, 0x00,  //
+                                        0x01, 0x00, 0xc8, 0x00, 0xc8, 0x00, 0x00,  //
+                                        0x02, 0x01, 0x2c, 0x01, 0x2c, 0x00, 0x00,  //
+                                        0x03, 0x01, 0x90, 0x01, 0x90, 0x00, 0x00,  //
+                                        0x04, 0x01, 0xf4, 0x01, 0xf4, 0x00, 0x00})},
+        {"one stage at both limits", set_dpi_stages_request(ONE_STAGE, 1, one),
+         request(0xff, 0x04, 0x06, 38,
+                 {0x01, 0x01, 0x01, 0x00, 0x75, 0x30, 0x00, 0x64, 0x00, 0x00})},
+        {"polling read", get_polling_rate_request(FULL), request(0x08, 0x00, 0x85, 1)},
+        {"polling 1000", set_polling_rate_request(FULL, 1000),
+         request(0x08, 0x00, 0x05, 1, {0x01})},
+        {"polling 500", set_polling_rate_request(FULL, 500), request(0x08, 0x00, 0x05, 1, {0x02})},
+        {"polling 125", set_polling_rate_request(FULL, 125), request(0x08, 0x00, 0x05, 1, {0x08})},
+        {"idle read", get_idle_timeout_request(FULL), request(0x3f, 0x07, 0x83, 2)},
+        {"idle 300", set_idle_timeout_request(FULL, 300),
+         request(0x3f, 0x07, 0x03, 2, {0x01, 0x2c})},
+        {"idle 60", set_idle_timeout_request(FULL, 60), request(0x3f, 0x07, 0x03, 2, {0x00, 0x3c})},
+        {"idle 900", set_idle_timeout_request(FULL, 900),
+         request(0x3f, 0x07, 0x03, 2, {0x03, 0x84})},
+        {"threshold 10", set_low_battery_threshold_request(FULL, 10),
+         request(0x4f, 0x07, 0x01, 1, {0x1a})},
+        {"firmware", get_firmware_request(FULL), request(0x5f, 0x00, 0x81, 2)},
+        {"serial", get_serial_request(FULL), request(0x6f, 0x00, 0x82, 22)},
+        {"brightness write", set_brightness_request(FULL, 0x04, 200),
+         request(0x2f, 0x0f, 0x04, 3, {0x01, 0x04, 200})},
+        {"brightness read", get_brightness_request(FULL, 0x01),
+         request(0x2f, 0x0f, 0x84, 3, {0x01, 0x01})},
+        {"brightness write, Naga Trinity", set_brightness_request(TRINITY, 0x00, 0),
+         request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x00})},
+        {"brightness read, Naga Trinity", get_brightness_request(TRINITY, 0x00),
+         request(0x3f, 0x0f, 0x84, 3, {0x01, 0x00})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.got.ok()) << c.got.error().debug();
+        EXPECT_EQ(*c.got, c.want);
+    }
+
+    const auto battery = get_battery_requests(FULL);
+    ASSERT_TRUE(battery.ok());
+    const std::array<Report, 3> want{request(0x4f, 0x07, 0x80, 2), request(0x4f, 0x07, 0x84, 2),
+                                     request(0x4f, 0x07, 0x81, 1)};
+    EXPECT_EQ(*battery, want) << "level, charging, threshold, in that order";
+}
+
+TEST(Protocol, RefusalsAndTheirOrder) {
+    const std::vector<DpiStage> none;
+    const std::vector<DpiStage> one{{800, 800}};
+    const std::vector<DpiStage> two{{400, 400}, {800, 1600}};
+    const std::vector<DpiStage> six(6, DpiStage{800, 800});
+    const std::vector<DpiStage> low_x{{800, 800}, {99, 800}};
+    const std::vector<DpiStage> high_y{{800, 45001}};
+    struct Case {
+        const char* what;
+        std::optional<DeviceError> got;
+        DeviceError want;
+    };
+    const Case cases[] = {
+        // A missing group wins over every value check.
+        {"dpi read, no group", error_of(get_dpi_request(BARE)), NOT_SUPPORTED},
+        {"dpi 0, no group", error_of(set_dpi_request(BARE, 0)), NOT_SUPPORTED},
+        {"stages read, no group", error_of(get_dpi_stages_request(BARE)), NOT_SUPPORTED},
+        {"empty stages, no group", error_of(set_dpi_stages_request(BARE, 0, none)), NOT_SUPPORTED},
+        {"polling read, no group", error_of(get_polling_rate_request(BARE)), NOT_SUPPORTED},
+        {"polling 250, no group", error_of(set_polling_rate_request(BARE, 250)), NOT_SUPPORTED},
+        {"idle read, no group", error_of(get_idle_timeout_request(BARE)), NOT_SUPPORTED},
+        {"idle 0, no group", error_of(set_idle_timeout_request(BARE, 0)), NOT_SUPPORTED},
+        {"battery read, no group", error_of(get_battery_requests(BARE)), NOT_SUPPORTED},
+        {"threshold 255, no group", error_of(set_low_battery_threshold_request(BARE, 255)),
+         NOT_SUPPORTED},
+        {"brightness write, no lighting", error_of(set_brightness_request(BARE, 0x04, 1)),
+         NOT_SUPPORTED},
+        {"brightness read, no lighting", error_of(get_brightness_request(BARE, 0x04)),
+         NOT_SUPPORTED},
+        {"effect, no lighting", error_of(set_effect_requests(BARE, LOGO, effect::None{})),
+         NOT_SUPPORTED},
+        {"effect not in the list", error_of(set_effect_requests(TWO_EFFECTS, LOGO, effect::None{})),
+         NOT_SUPPORTED},
+        {"spectrum on the Naga Trinity",
+         error_of(set_effect_requests(TRINITY, MATRIX[0], effect::Spectrum{})), NOT_SUPPORTED},
+        {"reactive on the Naga Trinity",
+         error_of(set_effect_requests(TRINITY, MATRIX[0], effect::Reactive{2, C1})), NOT_SUPPORTED},
+
+        {"dpi 99", error_of(set_dpi_request(FULL, 99)),
+         invalid("DPI out of range for this device")},
+        {"dpi 45001", error_of(set_dpi_request(FULL, 45001)),
+         invalid("DPI out of range for this device")},
+        {"dpi 30001 on a 30000 model", error_of(set_dpi_request(ONE_STAGE, 30001)),
+         invalid("DPI out of range for this device")},
+
+        // Stage checks: count, then active number, then values.
+        {"no stages, active 0", error_of(set_dpi_stages_request(FULL, 0, none)),
+         invalid("stage count out of range")},
+        {"two stages on a one-stage model", error_of(set_dpi_stages_request(ONE_STAGE, 1, two)),
+         invalid("stage count out of range")},
+        {"six stages", error_of(set_dpi_stages_request(FULL, 1, six)),
+         invalid("stage count out of range")},
+        {"active 3 of 2", error_of(set_dpi_stages_request(FULL, 3, two)),
+         invalid("active stage out of range")},
+        {"active 0", error_of(set_dpi_stages_request(FULL, 0, one)),
+         invalid("active stage out of range")},
+        {"active 3 of 2 with a bad value", error_of(set_dpi_stages_request(FULL, 3, low_x)),
+         invalid("active stage out of range")},
+        {"stage X 99", error_of(set_dpi_stages_request(FULL, 1, low_x)),
+         invalid("stage DPI out of range")},
+        {"stage Y 45001", error_of(set_dpi_stages_request(FULL, 1, high_y)),
+         invalid("stage DPI out of range")},
+
+        {"polling 250", error_of(set_polling_rate_request(FULL, 250)),
+         invalid("polling rate not supported by this device")},
+        {"polling 0", error_of(set_polling_rate_request(FULL, 0)),
+         invalid("polling rate not supported by this device")},
+        {"idle 59", error_of(set_idle_timeout_request(FULL, 59)),
+         invalid("idle seconds out of range")},
+        {"idle 901", error_of(set_idle_timeout_request(FULL, 901)),
+         invalid("idle seconds out of range")},
+        {"threshold 101", error_of(set_low_battery_threshold_request(FULL, 101)),
+         invalid("threshold percent must be 0..=100")},
+        {"threshold 255", error_of(set_low_battery_threshold_request(FULL, 255)),
+         invalid("threshold percent must be 0..=100")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.got.has_value()) << "was accepted";
+        EXPECT_EQ(*c.got, c.want);
+    }
+}
+
+TEST(Protocol, EffectRequests) {
+    struct Case {
+        const char* what;
+        const DeviceSpec& spec;
+        Zone zone;
+        Effect effect;
+        std::vector<Report> want;
+    };
+    auto fx = [](std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        return request(0x2f, 0x0f, 0x02, size, args);
+    };
+    const Case cases[] = {
+        {"none", FULL, LOGO, effect::None{}, {fx(6, {0x01, 0x04, 0x00})}},
+        {"static",
+         FULL,
+         LOGO,
+         effect::Static{C1},
+         {fx(9, {0x01, 0x04, 0x01, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33})}},
+        {"spectrum", FULL, LOGO, effect::Spectrum{}, {fx(6, {0x01, 0x04, 0x03})}},
+        {"breath-random", FULL, LOGO, effect::BreathRandom{}, {fx(6, {0x01, 0x04, 0x02})}},
+        {"breath-single",
+         FULL,
+         LOGO,
+         effect::BreathSingle{C1},
+         {fx(9, {0x01, 0x04, 0x02, 0x01, 0x00, 0x01, 0x11, 0x22, 0x33})}},
+        {"breath-dual",
+         FULL,
+         LOGO,
+         effect::BreathDual{C1, C2},
+         {fx(12, {0x01, 0x04, 0x02, 0x02, 0x00, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
+        {"reactive, speed 2",
+         FULL,
+         SCROLL,
+         effect::Reactive{2, C1},
+         {fx(9, {0x01, 0x01, 0x05, 0x00, 0x02, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 0 goes up to 1",
+         FULL,
+         LOGO,
+         effect::Reactive{0, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x01, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 1",
+         FULL,
+         LOGO,
+         effect::Reactive{1, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x01, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 3",
+         FULL,
+         LOGO,
+         effect::Reactive{3, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x03, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 4",
+         FULL,
+         LOGO,
+         effect::Reactive{4, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x04, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 7 goes down to 4",
+         FULL,
+         LOGO,
+         effect::Reactive{7, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x04, 0x01, 0x11, 0x22, 0x33})}},
+        {"reactive, speed 255 goes down to 4",
+         FULL,
+         LOGO,
+         effect::Reactive{255, C1},
+         {fx(9, {0x01, 0x04, 0x05, 0x00, 0x04, 0x01, 0x11, 0x22, 0x33})}},
+        // The lighting txn, not the Trinity's brightness exception; no LED id.
+        {"static on the Naga Trinity",
+         TRINITY,
+         LOGO,
+         effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
+          request(0x1f, 0x0f, 0x03, 14,
+                  {0x00, 0x00, 0x00, 0x00, 0x02, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22,
+                   0x33})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = set_effect_requests(c.spec, c.zone, c.effect);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
+    }
+}
+
+TEST(Protocol, EffectCodesAreTheStoredVocabulary) {
+    const std::pair<Effect, std::uint8_t> cases[] = {
+        {effect::None{}, 0},         {effect::Static{}, 1},       {effect::Spectrum{}, 2},
+        {effect::BreathRandom{}, 3}, {effect::BreathSingle{}, 4}, {effect::BreathDual{}, 5},
+        {effect::Reactive{}, 6},
+    };
+    for (const auto& [e, code] : cases) EXPECT_EQ(effect_code(e), code);
+}
+
+TEST(Protocol, ScalarAnswers) {
+    EXPECT_EQ(read_dpi(answer({0x01, 0x03, 0x20, 0x06, 0x40})), (Dpi{800, 1600}));
+    EXPECT_EQ(read_idle_timeout(answer({0x00, 0x00})), 0);
+    EXPECT_EQ(read_idle_timeout(answer({0x04, 0xb0})), 1200) << "not compared with the limits";
+    EXPECT_EQ(read_firmware(answer({2, 10})), (FirmwareVersion{2, 10}));
+    EXPECT_EQ(read_brightness(answer({0x7e, 0x7e, 255, 0x7e})), 255);
+
+    struct Battery {
+        Report level, charging, threshold;
+        BatteryStatus want;
+    };
+    const Battery batteries[] = {
+        {answer({0x00, 255}), answer({0x00, 0x02}), answer({63}), {true, 100, 25}},
+        {answer({0xff, 128}), answer({0xff, 0x00}), answer({12, 0xff}), {false, 50, 5}},
+    };
+    for (const Battery& b : batteries) {
+        EXPECT_EQ(read_battery(b.level, b.charging, b.threshold), b.want);
+    }
+}
+
+TEST(Protocol, PollingRateCodes) {
+    const std::pair<std::uint8_t, std::optional<std::uint16_t>> cases[] = {
+        {0x01, 1000},         {0x02, 500},          {0x08, 125},
+        {0x00, std::nullopt}, {0x04, std::nullopt}, {0xff, std::nullopt},
+    };
+    for (const auto& [code, rate] : cases) {
+        SCOPED_TRACE(fmt::format("code {:#04x}", code));
+        const auto got = read_polling_rate(answer({code}));
+        if (rate) {
+            ASSERT_TRUE(got.ok());
+            EXPECT_EQ(*got, *rate);
+        } else {
+            ASSERT_FALSE(got.ok());
+            EXPECT_EQ(got.error(), invalid("device returned unknown polling rate code"));
+        }
+    }
+}
+
+TEST(Protocol, BatteryScales) {
+    const std::pair<std::uint8_t, std::uint8_t> to_percent[] = {
+        {255, 100}, {128, 50}, {2, 1}, {1, 0}, {0, 0}, {63, 25}, {12, 5},
+    };
+    for (const auto& [raw, percent] : to_percent) {
+        EXPECT_EQ(scale_to_percent(raw), percent) << "device byte " << int{raw};
+    }
+    const std::pair<std::uint8_t, std::uint8_t> to_device[] = {
+        {0, 0x0c}, {4, 0x0c}, {5, 0x0d}, {10, 0x1a}, {24, 0x3d}, {25, 0x3f}, {100, 0x3f},
+    };
+    for (const auto& [percent, raw] : to_device) {
+        EXPECT_EQ(threshold_to_device(percent), raw) << "percent " << int{percent};
+    }
+}
+
+TEST(Protocol, StageAnswers) {
+    // Every record's number and trailing bytes hold junk: only X and Y are read.
+    auto stages_answer = [](std::uint8_t active, std::uint8_t count) {
+        Report r = answer({0x01, active, count});
+        for (std::size_t k = 0; 3 + 7 * k + 7 <= ARGS_LEN; ++k) {
+            const std::size_t at = 3 + 7 * k;
+            const auto x = static_cast<std::uint16_t>(1000 + k);
+            const auto y = static_cast<std::uint16_t>(2000 + k);
+            r.arguments[at] = 0xee;
+            r.arguments[at + 1] = static_cast<std::uint8_t>(x >> 8);
+            r.arguments[at + 2] = static_cast<std::uint8_t>(x);
+            r.arguments[at + 3] = static_cast<std::uint8_t>(y >> 8);
+            r.arguments[at + 4] = static_cast<std::uint8_t>(y);
+            r.arguments[at + 5] = 0xee;
+            r.arguments[at + 6] = 0xee;
+        }
+        return r;
+    };
+    struct Case {
+        std::uint8_t active, count;
+        std::size_t listed;
+    };
+    const Case cases[] = {{1, 0, 0}, {2, 2, 2}, {5, 5, 5}, {0, 11, 11}, {9, 20, 11}, {1, 255, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("active {} count {}", c.active, c.count));
+        const DpiStages got = read_dpi_stages(stages_answer(c.active, c.count));
+        EXPECT_EQ(got.active, c.active);
+        ASSERT_EQ(got.stages().size(), c.listed);
+        for (std::size_t k = 0; k < c.listed; ++k) {
+            EXPECT_EQ(got.stages()[k], (DpiStage{static_cast<std::uint16_t>(1000 + k),
+                                                 static_cast<std::uint16_t>(2000 + k)}))
+                << "stage " << k;
+        }
+    }
+}
+
+TEST(Protocol, SerialText) {
+    auto serial_answer = [](const std::string& bytes) {
+        Report r = answer({});
+        std::copy(bytes.begin(), bytes.end(), r.arguments.begin());
+        return r;
+    };
+    const std::string twenty_two = "PM2143H12345678ABCDEFG";
+    struct Case {
+        const char* what;
+        std::string bytes;  // argument bytes from 0
+        std::string want;
+    };
+    const Case cases[] = {
+        {"ends at the first zero", std::string("PM21\0XYZ", 8), "PM21"},
+        {"zero first", std::string("\0PM21", 5), ""},
+        {"no zero: 22 bytes, the 23rd is not serial", twenty_two + "XYZ", twenty_two},
+        {"blanks are kept", " AB ", " AB "},
+        {"valid multi-byte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"lone continuation bytes",
+         "a\x80\xBF"
+         "b",
+         "a\uFFFD\uFFFDb"},
+        {"lead without continuation", "\xC3(", "\uFFFD("},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"bytes that never occur", "\xF5\xFE\xFF", "\uFFFD\uFFFD\uFFFD"},
+        {"maximal subparts",
+         "a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         "a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"truncated at the end", "AB\xE2\x82", "AB\uFFFD"},
+        {"sequence cut by the 22-byte field", std::string(20, 'A') + "\xF0\x9F\x98\x80",
+         std::string(20, 'A') + "\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_serial(serial_answer(c.bytes)), c.want);
+    }
+}
