@@ -20,8 +20,5 @@ CommandResult run_battery(const CommandContext& c, const BatteryArgs&) { return 
 CommandResult run_threshold(const CommandContext& c, const ThresholdArgs&) { return pending(c); }
 CommandResult run_brightness(const CommandContext& c, const BrightnessArgs&) { return pending(c); }
 CommandResult run_effect(const CommandContext& c, const EffectArgs&) { return pending(c); }
-CommandResult run_udev(const UdevArgs&, std::span<const char* const>) {
-    return CommandError::plain("this subcommand is not available yet");
-}
 
 }  // namespace orlix
