@@ -14,10 +14,10 @@
 namespace orlix::test {
 
 struct CliCase {
-    std::string name;
-    std::vector<std::string> args;  ///< orlix's arguments after its name
-    std::string out;                ///< exact standard output; "{BUILD_ID}" stands for the build id
-    std::string err;                ///< exact standard error
+    std::string name = {};
+    std::vector<std::string> args = {};  ///< orlix's arguments after its name
+    std::string out = {};           ///< exact standard output; "{BUILD_ID}" stands for the build id
+    std::string err = {};           ///< exact standard error
     int status = 0;
     std::vector<std::string> mice = {};      ///< one orlix-sim --mouse value each
     std::vector<std::string> env = {};       ///< extra environment, "NAME=value"
