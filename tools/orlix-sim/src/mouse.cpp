@@ -1,0 +1,166 @@
+#include "mouse.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orlix::sim {
+
+using orlix::hid::Report;
+using orlix::hid::WireBuffer;
+
+namespace {
+
+constexpr std::uint8_t STATUS_OK = 0x02;
+constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
+constexpr std::size_t MAX_STAGE_RECORDS = 11;  // 3 head bytes + 11 x 7 fit in 80 arguments
+
+constexpr unsigned key(std::uint8_t cls, std::uint8_t cmd) { return (unsigned{cls} << 8) | cmd; }
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+void put_be16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v & 0xff);
+}
+
+}  // namespace
+
+Mouse::Mouse(const MouseOptions& options) : options_(options), state_(options.state) {}
+
+const Fault* Mouse::fault(Fault::Kind kind, unsigned exchange, const Report& request) const {
+    const Fault* found = nullptr;
+    for (const Fault& f : options_.faults) {
+        if (f.kind == kind && f.when.matches(exchange, request.command_class, request.command_id)) {
+            found = &f;
+        }
+    }
+    return found;
+}
+
+IoctlResult Mouse::write_feature(const std::uint8_t* bytes, std::size_t len) {
+    const unsigned exchange = ++exchanges_;
+    WireBuffer wire{};
+    std::memcpy(wire.data(), bytes, std::min(len, wire.size()));
+    const Report request = orlix::hid::decode(wire.data(), wire.size());
+    pending_.reset();
+    if (const Fault* f = fault(Fault::Kind::WriteErrno, exchange, request)) {
+        return {-1, static_cast<int>(f->value)};
+    }
+    pending_ = Pending{exchange, request, respond(request)};
+    if (const Fault* f = fault(Fault::Kind::PartialWrite, exchange, request)) return {f->value};
+    return {static_cast<long>(len)};
+}
+
+IoctlResult Mouse::read_feature(WireBuffer& out) {
+    out.fill(0);
+    if (!pending_) return {static_cast<long>(out.size())};
+    const Pending p = *pending_;
+    pending_.reset();
+    using K = Fault::Kind;
+    auto applies = [&](K kind) { return fault(kind, p.exchange, p.request); };
+
+    if (const Fault* f = applies(K::ReadErrno)) return {-1, static_cast<int>(f->value)};
+    Report answer = p.answer;
+    if (const Fault* f = applies(K::Answer)) {
+        std::copy(f->bytes.begin(), f->bytes.end(), answer.arguments.begin());
+    }
+    if (const Fault* f = applies(K::Status)) answer.status = static_cast<std::uint8_t>(f->value);
+    if (const Fault* f = applies(K::Class)) answer.command_class = static_cast<std::uint8_t>(f->value);
+    if (const Fault* f = applies(K::Cmd)) answer.command_id = static_cast<std::uint8_t>(f->value);
+    if (const Fault* f = applies(K::Seq)) answer.sequence = static_cast<std::uint16_t>(f->value);
+    out = orlix::hid::encode(answer);
+    if (const Fault* f = applies(K::Raw)) {
+        out.fill(0);
+        std::copy(f->bytes.begin(), f->bytes.end(), out.begin() + 1);
+    }
+    long len = static_cast<long>(out.size());
+    if (const Fault* f = applies(K::AnswerLen)) {
+        len = f->value;
+        // A 90-byte answer is the report without its id byte, as some devices deliver it.
+        if (len == static_cast<long>(orlix::hid::REPORT_LEN)) {
+            std::memmove(out.data(), out.data() + 1, orlix::hid::REPORT_LEN);
+            out.back() = 0;
+        }
+    }
+    return {len};
+}
+
+Report Mouse::respond(const Report& request) {
+    Report a = request;
+    a.status = STATUS_OK;
+    std::uint8_t* in = a.arguments.data();  // writes echo the request's arguments
+    auto read_answer = [&] {
+        // Reads keep the selector bytes the request carried and fill in the rest.
+        a.arguments.fill(0);
+        return a.arguments.data();
+    };
+    const std::uint8_t* req = request.arguments.data();
+    MouseState& s = state_;
+    switch (key(request.command_class, request.command_id)) {
+        case key(0x04, 0x05):  // DPI
+            s.dpi = {be16(in + 1), be16(in + 3)};
+            break;
+        case key(0x04, 0x85): {
+            std::uint8_t* out = read_answer();
+            out[0] = req[0];
+            put_be16(out + 1, s.dpi.x);
+            put_be16(out + 3, s.dpi.y);
+            break;
+        }
+        case key(0x04, 0x06): {  // DPI stages
+            s.active_stage = in[1];
+            s.stages.clear();
+            for (std::size_t k = 0; k < std::min<std::size_t>(in[2], MAX_STAGE_RECORDS); ++k) {
+                s.stages.push_back({be16(in + 4 + 7 * k), be16(in + 6 + 7 * k)});
+            }
+            break;
+        }
+        case key(0x04, 0x86): {
+            std::uint8_t* out = read_answer();
+            out[0] = req[0];
+            out[1] = s.active_stage;
+            out[2] = static_cast<std::uint8_t>(s.stages.size());
+            for (std::size_t k = 0; k < s.stages.size() && k < MAX_STAGE_RECORDS; ++k) {
+                std::uint8_t* rec = out + 3 + 7 * k;
+                rec[0] = static_cast<std::uint8_t>(k);
+                put_be16(rec + 1, s.stages[k].x);
+                put_be16(rec + 3, s.stages[k].y);
+            }
+            break;
+        }
+        case key(0x00, 0x05): s.poll_code = in[0]; break;  // polling rate
+        case key(0x00, 0x85): read_answer()[0] = s.poll_code; break;
+        case key(0x00, 0x81): {  // firmware
+            std::uint8_t* out = read_answer();
+            out[0] = s.firmware_major;
+            out[1] = s.firmware_minor;
+            break;
+        }
+        case key(0x00, 0x82): {  // serial
+            std::uint8_t* out = read_answer();
+            std::copy(s.device_serial.begin(), s.device_serial.end(), out);
+            break;
+        }
+        case key(0x07, 0x03): s.idle_seconds = be16(in); break;  // idle timeout
+        case key(0x07, 0x83): put_be16(read_answer(), s.idle_seconds); break;
+        case key(0x07, 0x80): read_answer()[1] = s.battery_level; break;
+        case key(0x07, 0x84): read_answer()[1] = s.charging; break;
+        case key(0x07, 0x01): s.low_threshold = in[0]; break;  // low-battery threshold
+        case key(0x07, 0x81): read_answer()[0] = s.low_threshold; break;
+        case key(0x0f, 0x04): s.brightness[in[1]] = in[2]; break;  // zone brightness
+        case key(0x0f, 0x84): {
+            std::uint8_t* out = read_answer();
+            out[0] = req[0];
+            out[1] = req[1];
+            out[2] = s.brightness[req[1]];
+            break;
+        }
+        case key(0x0f, 0x02):  // lighting effect: accepted, nothing to read back
+        case key(0x0f, 0x03):  // custom frame row
+            break;
+        default: a.status = STATUS_NOT_SUPPORTED; break;
+    }
+    return a;
+}
+
+}  // namespace orlix::sim

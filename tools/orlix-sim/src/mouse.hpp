@@ -1,0 +1,51 @@
+#pragma once
+// One virtual mouse: its settings, the answers it gives to feature reports, and the faults
+// the user asked it to show. No I/O here; the ioctl glue feeds it bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "options.hpp"
+#include "orlix/hid/report.hpp"
+
+namespace orlix::sim {
+
+/// What an ioctl completes with: its return value and, when that is -1, the errno.
+struct IoctlResult {
+    long value;
+    int error = 0;
+};
+
+class Mouse {
+public:
+    explicit Mouse(const MouseOptions& options);
+
+    /// HIDIOCSFEATURE with these bytes (report id first). Starts the next exchange.
+    IoctlResult write_feature(const std::uint8_t* bytes, std::size_t len);
+
+    /// HIDIOCGFEATURE: fills `out` with the answer to the pending request.
+    /// Without a pending request the answer is all zero bytes (status 0x00) and 91 is returned.
+    IoctlResult read_feature(orlix::hid::WireBuffer& out);
+
+    const MouseOptions& options() const { return options_; }
+
+private:
+    struct Pending {
+        unsigned exchange;
+        orlix::hid::Report request;
+        orlix::hid::Report answer;
+    };
+
+    /// The answer a healthy mouse gives; applies writes to the state.
+    orlix::hid::Report respond(const orlix::hid::Report& request);
+    /// The last fault of this kind that applies to the exchange, or nullptr.
+    const Fault* fault(Fault::Kind kind, unsigned exchange, const orlix::hid::Report& request) const;
+
+    MouseOptions options_;
+    MouseState state_;  // the live settings; options_.state holds the initial ones
+    unsigned exchanges_ = 0;
+    std::optional<Pending> pending_;
+};
+
+}  // namespace orlix::sim

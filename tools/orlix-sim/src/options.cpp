@@ -1,0 +1,405 @@
+#include "options.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "orlix/hid/catalogue.hpp"
+
+namespace orlix::sim {
+
+const char* const USAGE =
+    "Usage: orlix-sim [--mouse VID:PID[,OPTION]...]... [--hid VID:PID[,OPTION]...]...\n"
+    "                 [--report-log FILE] -- COMMAND [ARGS...]\n"
+    "\n"
+    "Runs COMMAND against virtual Razer mice: hidapi inside COMMAND lists them as\n"
+    "/dev/hidraw0, /dev/hidraw1, ... in the order given, and each mouse answers the\n"
+    "feature reports written to it. Exits with COMMAND's exit status.\n"
+    "\n"
+    "Mouse options: iface=N copies=N serial=TEXT no-serial deny-open dpi=X[xY]\n"
+    "  stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
+    "  brightness=V firmware=MAJ.MIN device-serial=TEXT device-serial-hex=HEX\n"
+    "Faults (each may end in @N for the Nth exchange or @CC:II for one command):\n"
+    "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
+    "  cmd=HH seq=HHHH raw=HEX answer=HEX\n"
+    "HID options: iface=N serial=TEXT name=TEXT\n"
+    "\n"
+    "--report-log FILE  write every feature report sent to a mouse, one hex line each\n"
+    "--help             show this text\n";
+
+namespace {
+
+constexpr std::size_t MAX_RECORDS = 256;
+constexpr unsigned MAX_STAGES = 11;  // stage records that fit in a stage answer
+
+struct ErrnoName {
+    const char* name;
+    int value;
+};
+
+constexpr ErrnoName ERRNO_NAMES[] = {
+    {"EPERM", EPERM},         {"ENOENT", ENOENT},       {"EINTR", EINTR},
+    {"EIO", EIO},             {"ENXIO", ENXIO},         {"EAGAIN", EAGAIN},
+    {"ENOMEM", ENOMEM},       {"EACCES", EACCES},       {"EFAULT", EFAULT},
+    {"EBUSY", EBUSY},         {"ENODEV", ENODEV},       {"EINVAL", EINVAL},
+    {"ENOSPC", ENOSPC},       {"EPIPE", EPIPE},         {"ERANGE", ERANGE},
+    {"ENOTTY", ENOTTY},       {"ENOSYS", ENOSYS},       {"EPROTO", EPROTO},
+    {"EBADMSG", EBADMSG},     {"EOVERFLOW", EOVERFLOW}, {"EMSGSIZE", EMSGSIZE},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"ECONNRESET", ECONNRESET}, {"ENOTCONN", ENOTCONN},
+    {"ESHUTDOWN", ESHUTDOWN}, {"ETIMEDOUT", ETIMEDOUT},
+};
+
+struct Fail {
+    std::string message;
+};
+
+/// Digits only (no sign, no blanks), in the given base, at most `max`.
+unsigned long parse_number(std::string_view text, unsigned long max, int base, std::string_view what) {
+    unsigned long value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ptr != end || ec != std::errc{} || value > max) {
+        throw Fail{fmt::format("bad {} '{}'", what, text)};
+    }
+    return value;
+}
+
+unsigned long parse_decimal(std::string_view text, unsigned long max, std::string_view what) {
+    return parse_number(text, max, 10, what);
+}
+
+/// A byte given in decimal, or in hexadecimal after "0x".
+std::uint8_t parse_byte(std::string_view text, std::string_view what) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return static_cast<std::uint8_t>(parse_number(text.substr(2), 0xff, 16, what));
+    }
+    return static_cast<std::uint8_t>(parse_decimal(text, 0xff, what));
+}
+
+unsigned long parse_hex(std::string_view text, std::size_t max_digits, std::string_view what) {
+    if (text.size() > max_digits) throw Fail{fmt::format("bad {} '{}'", what, text)};
+    return parse_number(text, ~0UL, 16, what);
+}
+
+std::vector<std::uint8_t> parse_hex_bytes(std::string_view text, std::size_t max_len,
+                                          std::string_view what) {
+    if (text.size() % 2 != 0 || text.size() / 2 > max_len) {
+        throw Fail{fmt::format("bad {} '{}' (even number of hex digits, at most {} bytes)", what,
+                               text, max_len)};
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(parse_hex(text.substr(i, 2), 2, what)));
+    }
+    return bytes;
+}
+
+/// Enumerated strings end up in uevent files, one variable per line.
+std::string parse_text(std::string_view text, std::string_view what) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            throw Fail{fmt::format("bad {}: control characters are not allowed", what)};
+        }
+    }
+    return std::string(text);
+}
+
+std::pair<std::uint16_t, std::uint16_t> parse_ids(std::string_view text) {
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos) throw Fail{fmt::format("bad VID:PID '{}'", text)};
+    auto vid = text.substr(0, colon);
+    auto pid = text.substr(colon + 1);
+    if (vid.empty() || pid.empty() || vid.size() > 4 || pid.size() > 4) {
+        throw Fail{fmt::format("bad VID:PID '{}'", text)};
+    }
+    return {static_cast<std::uint16_t>(parse_hex(vid, 4, "VID:PID")),
+            static_cast<std::uint16_t>(parse_hex(pid, 4, "VID:PID"))};
+}
+
+DpiPair parse_dpi(std::string_view text) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        auto v = static_cast<std::uint16_t>(parse_decimal(text, 0xffff, "DPI"));
+        return {v, v};
+    }
+    return {static_cast<std::uint16_t>(parse_decimal(text.substr(0, x), 0xffff, "DPI")),
+            static_cast<std::uint16_t>(parse_decimal(text.substr(x + 1), 0xffff, "DPI"))};
+}
+
+void parse_stages(std::string_view text, MouseState& state) {
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        throw Fail{fmt::format("bad stages '{}' (ACTIVE:XxY/XxY/...)", text)};
+    }
+    state.active_stage = parse_byte(text.substr(0, colon), "active stage");
+    state.stages.clear();
+    std::string_view rest = text.substr(colon + 1);
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        state.stages.push_back(parse_dpi(rest.substr(0, slash)));
+        if (slash == std::string_view::npos) break;
+        rest = rest.substr(slash + 1);
+        if (rest.empty()) throw Fail{fmt::format("bad stages '{}'", text)};
+    }
+    if (state.stages.size() > MAX_STAGES) {
+        throw Fail{fmt::format("at most {} stages fit in an answer", MAX_STAGES)};
+    }
+}
+
+int parse_errno(std::string_view text) {
+    for (const auto& e : ERRNO_NAMES) {
+        if (text == e.name) return e.value;
+    }
+    return static_cast<int>(parse_decimal(text, 4095, "errno"));
+}
+
+Selector parse_selector(std::string_view text) {
+    Selector s;
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        s.kind = Selector::Kind::Nth;
+        s.nth = static_cast<unsigned>(parse_decimal(text, 1000000, "exchange number"));
+        if (s.nth == 0) throw Fail{"exchange numbers start at 1"};
+    } else {
+        s.kind = Selector::Kind::Command;
+        s.command_class = static_cast<std::uint8_t>(parse_hex(text.substr(0, colon), 2, "selector"));
+        s.command_id = static_cast<std::uint8_t>(parse_hex(text.substr(colon + 1), 2, "selector"));
+    }
+    return s;
+}
+
+std::optional<Fault::Kind> fault_kind(std::string_view key) {
+    using K = Fault::Kind;
+    static const std::pair<std::string_view, K> kinds[] = {
+        {"write-errno", K::WriteErrno}, {"read-errno", K::ReadErrno},
+        {"partial-write", K::PartialWrite}, {"answer-len", K::AnswerLen},
+        {"status", K::Status}, {"class", K::Class}, {"cmd", K::Cmd}, {"seq", K::Seq},
+        {"raw", K::Raw}, {"answer", K::Answer},
+    };
+    for (const auto& [name, kind] : kinds) {
+        if (key == name) return kind;
+    }
+    return std::nullopt;
+}
+
+Fault parse_fault(Fault::Kind kind, std::string_view value) {
+    Fault f{kind, 0, {}, {}};
+    if (auto at = value.rfind('@'); at != std::string_view::npos) {
+        f.when = parse_selector(value.substr(at + 1));
+        value = value.substr(0, at);
+    }
+    using K = Fault::Kind;
+    switch (kind) {
+        case K::WriteErrno:
+        case K::ReadErrno: f.value = parse_errno(value); break;
+        case K::PartialWrite:
+        case K::AnswerLen: f.value = static_cast<long>(parse_decimal(value, 4096, "length")); break;
+        case K::Status:
+        case K::Class:
+        case K::Cmd: f.value = static_cast<long>(parse_hex(value, 2, "byte")); break;
+        case K::Seq: f.value = static_cast<long>(parse_hex(value, 4, "sequence")); break;
+        case K::Raw: f.bytes = parse_hex_bytes(value, 90, "raw answer"); break;
+        case K::Answer: f.bytes = parse_hex_bytes(value, 80, "answer arguments"); break;
+    }
+    return f;
+}
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    for (;;) {
+        auto at = text.find(sep);
+        parts.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return parts;
+        text = text.substr(at + 1);
+    }
+}
+
+void set_device_serial(MouseState& state, std::string_view text) {
+    state.device_serial.fill(0);
+    for (std::size_t i = 0; i < text.size(); ++i) state.device_serial[i] = static_cast<std::uint8_t>(text[i]);
+}
+
+MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
+    auto items = split(spec, ',');
+    MouseOptions m;
+    std::tie(m.vid, m.pid) = parse_ids(items[0]);
+    set_device_serial(m.state, default_serial(m.pid, position));
+    m.state.brightness.fill(255);
+    bool stages_given = false;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        std::string_view item = items[i];
+        auto eq = item.find('=');
+        std::string_view key = item.substr(0, eq);
+        std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
+        bool flag = eq == std::string_view::npos;
+        auto need_value = [&] {
+            if (flag) throw Fail{fmt::format("mouse option '{}' needs a value", key)};
+        };
+        if (key == "no-serial" || key == "deny-open") {
+            if (!flag) throw Fail{fmt::format("mouse option '{}' takes no value", key)};
+            if (key == "no-serial") {
+                m.serial = std::string();
+            } else {
+                m.deny_open = true;
+            }
+            continue;
+        }
+        need_value();
+        if (auto kind = fault_kind(key)) {
+            m.faults.push_back(parse_fault(*kind, value));
+        } else if (key == "iface") {
+            m.interface = static_cast<int>(parse_decimal(value, 255, "interface number"));
+        } else if (key == "copies") {
+            m.copies = static_cast<unsigned>(parse_decimal(value, MAX_RECORDS, "copies"));
+            if (m.copies == 0) throw Fail{"copies must be at least 1"};
+        } else if (key == "serial") {
+            m.serial = parse_text(value, "serial");
+        } else if (key == "dpi") {
+            m.state.dpi = parse_dpi(value);
+        } else if (key == "stages") {
+            parse_stages(value, m.state);
+            stages_given = true;
+        } else if (key == "poll") {
+            auto hz = parse_decimal(value, 0xffff, "polling rate");
+            if (hz == 1000) m.state.poll_code = 0x01;
+            else if (hz == 500) m.state.poll_code = 0x02;
+            else if (hz == 125) m.state.poll_code = 0x08;
+            else throw Fail{fmt::format("bad polling rate '{}' (125, 500 or 1000)", value)};
+        } else if (key == "idle") {
+            m.state.idle_seconds = static_cast<std::uint16_t>(parse_decimal(value, 0xffff, "idle seconds"));
+        } else if (key == "level") {
+            m.state.battery_level = parse_byte(value, "battery level");
+        } else if (key == "charging") {
+            m.state.charging = parse_byte(value, "charging byte");
+        } else if (key == "threshold") {
+            m.state.low_threshold = parse_byte(value, "threshold");
+        } else if (key == "brightness") {
+            m.state.brightness.fill(parse_byte(value, "brightness"));
+        } else if (key == "firmware") {
+            auto dot = value.find('.');
+            if (dot == std::string_view::npos) throw Fail{fmt::format("bad firmware '{}' (MAJ.MIN)", value)};
+            m.state.firmware_major = static_cast<std::uint8_t>(parse_decimal(value.substr(0, dot), 255, "firmware"));
+            m.state.firmware_minor = static_cast<std::uint8_t>(parse_decimal(value.substr(dot + 1), 255, "firmware"));
+        } else if (key == "device-serial") {
+            if (value.size() > m.state.device_serial.size()) throw Fail{"device-serial holds at most 22 bytes"};
+            set_device_serial(m.state, value);
+        } else if (key == "device-serial-hex") {
+            auto bytes = parse_hex_bytes(value, m.state.device_serial.size(), "device-serial-hex");
+            m.state.device_serial.fill(0);
+            std::copy(bytes.begin(), bytes.end(), m.state.device_serial.begin());
+        } else {
+            throw Fail{fmt::format("unknown mouse option '{}'", key)};
+        }
+    }
+    if (!stages_given) {
+        // A model keeps no more stages than it can hold.
+        const auto* spec = orlix::hid::find_spec(m.vid, m.pid);
+        if (spec && spec->dpi && m.state.stages.size() > spec->dpi->max_stages) {
+            m.state.stages.resize(spec->dpi->max_stages);
+        }
+    }
+    return m;
+}
+
+HidOptions parse_hid(std::string_view spec) {
+    auto items = split(spec, ',');
+    HidOptions h;
+    std::tie(h.vid, h.pid) = parse_ids(items[0]);
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        auto eq = items[i].find('=');
+        std::string_view key = items[i].substr(0, eq);
+        if (eq == std::string_view::npos) throw Fail{fmt::format("unknown HID option '{}'", key)};
+        std::string_view value = items[i].substr(eq + 1);
+        if (key == "iface") {
+            h.interface = static_cast<int>(parse_decimal(value, 255, "interface number"));
+        } else if (key == "serial") {
+            h.serial = parse_text(value, "serial");
+        } else if (key == "name") {
+            h.name = parse_text(value, "name");
+        } else {
+            throw Fail{fmt::format("unknown HID option '{}'", key)};
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+bool Selector::matches(unsigned exchange, std::uint8_t cls, std::uint8_t cmd) const {
+    switch (kind) {
+        case Kind::Every: return true;
+        case Kind::Nth: return exchange == nth;
+        case Kind::Command: return cls == command_class && cmd == command_id;
+    }
+    return false;
+}
+
+std::string default_serial(std::uint16_t pid, std::size_t position) {
+    return fmt::format("SIM{:04x}-{}", pid, position);
+}
+
+std::optional<Config> parse_command_line(const std::vector<std::string>& args, UsageError& error) {
+    Config config;
+    std::size_t i = 0;
+    try {
+        for (; i < args.size(); ++i) {
+            std::string_view arg = args[i];
+            if (arg == "--") {
+                ++i;
+                break;
+            }
+            if (arg == "--help" || arg == "-h") {
+                config.help = true;
+                return config;
+            }
+            if (arg.empty() || arg[0] != '-') break;
+            std::string_view name = arg;
+            std::optional<std::string_view> inline_value;
+            if (auto eq = arg.find('='); eq != std::string_view::npos && arg.substr(0, 2) == "--") {
+                name = arg.substr(0, eq);
+                inline_value = arg.substr(eq + 1);
+            }
+            if (name != "--mouse" && name != "--hid" && name != "--report-log") {
+                throw Fail{fmt::format("unknown option '{}' (see --help)", arg)};
+            }
+            std::string_view value;
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                throw Fail{fmt::format("option '{}' needs a value", name)};
+            }
+            std::size_t position = config.mice.size() + config.hids.size() + 1;
+            try {
+                if (name == "--mouse") {
+                    config.mice.push_back(parse_mouse(value, position));
+                    for (unsigned c = 0; c < config.mice.back().copies; ++c) {
+                        config.records.push_back({true, config.mice.size() - 1});
+                    }
+                } else if (name == "--hid") {
+                    config.hids.push_back(parse_hid(value));
+                    config.records.push_back({false, config.hids.size() - 1});
+                } else {
+                    if (value.empty()) throw Fail{"empty file name"};
+                    config.report_log = std::string(value);
+                }
+            } catch (const Fail& f) {
+                throw Fail{fmt::format("{} {}: {}", name, value, f.message)};
+            }
+            if (config.records.size() > MAX_RECORDS) {
+                throw Fail{fmt::format("at most {} devices", MAX_RECORDS)};
+            }
+        }
+        if (i >= args.size()) throw Fail{"no command given (see --help)"};
+    } catch (const Fail& f) {
+        error.message = f.message;
+        return std::nullopt;
+    }
+    config.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    return config;
+}
+
+}  // namespace orlix::sim

@@ -1,0 +1,115 @@
+#pragma once
+// The command line of orlix-sim: the virtual devices to build and the command to run.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orlix::sim {
+
+/// Which exchanges of a mouse a fault applies to.
+struct Selector {
+    enum class Kind { Every, Nth, Command };
+    Kind kind = Kind::Every;
+    unsigned nth = 0;  ///< 1-based exchange number, for Kind::Nth
+    std::uint8_t command_class = 0;
+    std::uint8_t command_id = 0;
+
+    bool matches(unsigned exchange, std::uint8_t cls, std::uint8_t cmd) const;
+};
+
+struct Fault {
+    enum class Kind {
+        WriteErrno,    ///< the SFEATURE ioctl fails with `value` as errno
+        ReadErrno,     ///< the GFEATURE ioctl fails with `value` as errno
+        PartialWrite,  ///< the SFEATURE ioctl returns `value`
+        AnswerLen,     ///< the GFEATURE ioctl returns `value`
+        Status,        ///< answer field overrides
+        Class,
+        Cmd,
+        Seq,
+        Raw,     ///< `bytes` are the whole 90-byte answer report
+        Answer,  ///< `bytes` replace the answer's arguments from byte 0 on
+    };
+    Kind kind;
+    long value = 0;
+    std::vector<std::uint8_t> bytes;
+    Selector when;
+};
+
+struct DpiPair {
+    std::uint16_t x;
+    std::uint16_t y;
+};
+
+/// What a mouse answers to reads; writes change it.
+struct MouseState {
+    DpiPair dpi{800, 800};
+    std::uint8_t active_stage = 1;
+    std::vector<DpiPair> stages{{800, 800}, {1600, 1600}, {3200, 3200}};
+    std::uint8_t poll_code = 0x01;
+    std::uint16_t idle_seconds = 300;
+    std::uint8_t battery_level = 217;
+    std::uint8_t charging = 0;
+    std::uint8_t low_threshold = 38;
+    std::array<std::uint8_t, 256> brightness{};  ///< by LED id
+    std::uint8_t firmware_major = 1;
+    std::uint8_t firmware_minor = 0;
+    std::array<std::uint8_t, 22> device_serial{};
+};
+
+/// One --mouse option.
+struct MouseOptions {
+    std::uint16_t vid = 0;
+    std::uint16_t pid = 0;
+    int interface = 0;
+    unsigned copies = 1;
+    std::optional<std::string> serial;  ///< enumerated serial; unset: the default one
+    bool deny_open = false;
+    MouseState state;
+    std::vector<Fault> faults;
+};
+
+/// One --hid option: a device that is listed and can be opened, but speaks no protocol.
+struct HidOptions {
+    std::uint16_t vid = 0;
+    std::uint16_t pid = 0;
+    int interface = 0;
+    std::optional<std::string> serial;
+    std::optional<std::string> name;
+};
+
+/// One enumerated record, in command-line order. `mouse` or `hid` indexes its option.
+struct RecordRef {
+    bool is_mouse;
+    std::size_t index;
+};
+
+struct Config {
+    std::vector<MouseOptions> mice;
+    std::vector<HidOptions> hids;
+    std::vector<RecordRef> records;  ///< one per hidraw node, in enumeration order
+    std::optional<std::string> report_log;
+    std::vector<std::string> command;
+    bool help = false;
+};
+
+/// A usage error: the one-line message, without the program name.
+struct UsageError {
+    std::string message;
+};
+
+/// Parses argv[1..]; on error returns the message through `error`.
+std::optional<Config> parse_command_line(const std::vector<std::string>& args, UsageError& error);
+
+/// The serial a record lists by default: "SIM", the product id in hex, "-", its option's
+/// 1-based position among the --mouse and --hid options.
+std::string default_serial(std::uint16_t pid, std::size_t position);
+
+extern const char* const USAGE;
+
+}  // namespace orlix::sim
