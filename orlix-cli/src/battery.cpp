@@ -1,0 +1,35 @@
+// battery and threshold.
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "orlix/hid/settings.hpp"
+
+namespace orlix {
+
+CommandResult run_battery(const CommandContext& context, const BatteryArgs&) {
+    auto device = open_step(context);
+    if (!device) return std::move(device).error();
+    auto battery = hid::get_battery(*device);
+    if (!battery) return CommandError::from(battery.error());
+    fmt::print("Level:     {}%\nCharging:  {}\nThreshold: {}%\n", battery->level,
+               battery->charging ? "yes" : "no", battery->threshold);
+    return {};
+}
+
+CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& args) {
+    auto device = open_step(context);
+    if (!device) return std::move(device).error();
+    if (args.percent) {
+        if (auto set = hid::set_low_battery_threshold(*device, *args.percent); !set) {
+            return CommandError::from(set.error());
+        }
+        fmt::print("Low-battery threshold set to {}%\n", *args.percent);
+        return {};
+    }
+    auto battery = hid::get_battery(*device);
+    if (!battery) return CommandError::from(battery.error());
+    fmt::print("{}%\n", battery->threshold);
+    return {};
+}
+
+}  // namespace orlix

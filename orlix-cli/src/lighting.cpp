@@ -1,0 +1,98 @@
+// brightness and effect.
+#include "lighting.hpp"
+
+#include <fmt/format.h>
+
+#include "commands.hpp"
+#include "orlix/hid/lighting.hpp"
+#include "values.hpp"
+
+namespace orlix {
+
+namespace {
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
+    auto color = [&](const std::string& text) { return parse_color(text); };
+    switch (args.kind) {
+        case EffectKind::None: return hid::Effect{hid::effect::None{}};
+        case EffectKind::Spectrum: return hid::Effect{hid::effect::Spectrum{}};
+        case EffectKind::BreathRandom: return hid::Effect{hid::effect::BreathRandom{}};
+        case EffectKind::Static: {
+            auto c = color(args.color);
+            if (!c) return std::move(c).error();
+            return hid::Effect{hid::effect::Static{*c}};
+        }
+        case EffectKind::BreathSingle: {
+            auto c = color(args.color);
+            if (!c) return std::move(c).error();
+            return hid::Effect{hid::effect::BreathSingle{*c}};
+        }
+        case EffectKind::BreathDual: {
+            auto first = color(args.color);
+            if (!first) return std::move(first).error();
+            auto second = color(args.color2);
+            if (!second) return std::move(second).error();
+            return hid::Effect{hid::effect::BreathDual{*first, *second}};
+        }
+        case EffectKind::Reactive: {
+            auto c = color(args.color);
+            if (!c) return std::move(c).error();
+            return hid::Effect{hid::effect::Reactive{args.speed, *c}};
+        }
+    }
+    return hid::Effect{hid::effect::None{}};
+}
+
+}  // namespace
+
+hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& spec,
+                                                         std::string_view name) {
+    if (!spec.lighting) return CommandError::plain("device has no lighting");
+    for (const hid::Zone& zone : spec.lighting->zones) {
+        if (same_name(zone.name, name)) return &zone;
+    }
+    return CommandError::plain(fmt::format("unknown zone {}", name));
+}
+
+CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args) {
+    auto device = open_step(context);
+    if (!device) return std::move(device).error();
+    auto zone = resolve_zone(device->spec(), args.zone);
+    if (!zone) return std::move(zone).error();
+    if (args.value) {
+        if (auto set = hid::set_brightness(*device, (*zone)->led_id, *args.value); !set) {
+            return CommandError::from(set.error());
+        }
+        fmt::print("Brightness set to {}\n", *args.value);
+        return {};
+    }
+    auto value = hid::get_brightness(*device, (*zone)->led_id);
+    if (!value) return CommandError::from(value.error());
+    fmt::print("{}\n", *value);
+    return {};
+}
+
+CommandResult run_effect(const CommandContext& context, const EffectArgs& args) {
+    auto device = open_step(context);
+    if (!device) return std::move(device).error();
+    auto effect = build_effect(args);
+    if (!effect) return std::move(effect).error();
+    auto zone = resolve_zone(device->spec(), args.zone);
+    if (!zone) return std::move(zone).error();
+    if (auto set = hid::set_effect(*device, **zone, *effect); !set) {
+        return CommandError::from(set.error());
+    }
+    return {};
+}
+
+}  // namespace orlix
