@@ -1,8 +1,15 @@
+#include "list.hpp"
+
 #include <fmt/format.h>
 
 #include "commands.hpp"
 
 namespace orlix {
+
+std::string list_line(const hid::SupportedDevice& d) {
+    return fmt::format("{} ({:04x}:{:04x}) iface={} serial={}\n", d.spec->name, d.spec->vid,
+                       d.spec->pid, d.interface_number, d.serial_number.value_or("?"));
+}
 
 CommandResult run_list(const hid::HidContext& hid) {
     const auto devices = hid::list_supported(hid);
@@ -10,10 +17,7 @@ CommandResult run_list(const hid::HidContext& hid) {
         fmt::print("No supported Razer devices found.\n");
         return {};
     }
-    for (const auto& d : devices) {
-        fmt::print("{} ({:04x}:{:04x}) iface={} serial={}\n", d.spec->name, d.spec->vid,
-                   d.spec->pid, d.interface_number, d.serial_number.value_or("?"));
-    }
+    for (const auto& d : devices) fmt::print("{}", list_line(d));
     return {};
 }
 
