@@ -62,15 +62,20 @@ bool build_request(std::string_view text, WireBuffer& wire) {
     return true;
 }
 
-/// The answer as fields; arguments up to the last non-zero byte.
+std::size_t without_trailing_zeros(const std::uint8_t* bytes, std::size_t len) {
+    while (len > 0 && bytes[len - 1] == 0) --len;
+    return len;
+}
+
+/// A 90- or 91-byte answer as its fields, arguments up to the last non-zero byte; any other
+/// length as the bytes read, up to the last non-zero one.
 std::string describe(const std::uint8_t* bytes, int len) {
     if (len != 90 && len != 91) {
         std::size_t n = len > 91 ? 91 : static_cast<std::size_t>(len);
-        return fmt::format("raw={}", hex(bytes, n));
+        return fmt::format("raw={}", hex(bytes, without_trailing_zeros(bytes, n)));
     }
     Report r = orlix::hid::decode(bytes, static_cast<std::size_t>(len));
-    std::size_t used = r.arguments.size();
-    while (used > 0 && r.arguments[used - 1] == 0) --used;
+    std::size_t used = without_trailing_zeros(r.arguments.data(), r.arguments.size());
     const std::uint8_t* report = bytes + (len == 91 ? 1 : 0);
     bool sum_ok = report[88] == orlix::hid::checksum(r);
     return fmt::format("st={:02x} tx={:02x} seq={:04x} size={:02x} cls={:02x} cmd={:02x} args={}{}",

@@ -251,10 +251,15 @@ void on_child_exit(GPid pid, int status, gpointer user_data) {
     g_main_loop_quit(child.loop);
 }
 
+struct Forward {
+    Child* child;
+    int signal;
+};
+
 /// A wrapper passes termination requests on and keeps serving until the command is gone.
 gboolean forward_signal(gpointer user_data) {
-    auto* forward = static_cast<std::pair<Child*, int>*>(user_data);
-    kill(forward->first->pid, forward->second);
+    auto* forward = static_cast<Forward*>(user_data);
+    if (forward->child->pid > 0) kill(forward->child->pid, forward->signal);
     return G_SOURCE_CONTINUE;
 }
 
@@ -264,15 +269,144 @@ int exit_status(int wait_status) {
     return EXIT_USAGE;
 }
 
+struct SetupError {
+    std::string message;
+};
+
+/// The testbed and everything that serves it; umockdev removes its tree when released.
+class Rig {
+public:
+    Rig(const Config& config, FILE* report_log) {
+        testbed_ = umockdev_testbed_new();
+        gchar* dir = umockdev_testbed_get_root_dir(testbed_);
+        root_ = dir;
+        g_free(dir);
+        for (const auto& m : config.mice) mice_.push_back(std::make_unique<Mouse>(m));
+        for (std::size_t i = 0; i < config.records.size(); ++i) add(config, i, report_log);
+    }
+
+    ~Rig() {
+        for (UMockdevIoctlBase* h : handlers_) g_object_unref(h);
+        g_object_unref(testbed_);
+    }
+
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    bool denies_any() const { return denies_any_; }
+
+private:
+    void add(const Config& config, std::size_t i, FILE* report_log) {
+        const auto& ref = config.records[i];
+        auto node = std::make_unique<Node>();
+        node->number = static_cast<unsigned>(i);
+        node->report_log = report_log;
+        int interface = 0;
+        bool deny = false;
+        if (ref.is_mouse) {
+            const auto& m = config.mice[ref.index];
+            const auto* spec = orlix::hid::find_spec(m.vid, m.pid);
+            node->mouse = mice_[ref.index].get();
+            node->vid = m.vid;
+            node->pid = m.pid;
+            node->name = spec ? std::string(spec->name)
+                              : fmt::format("Razer Mouse {:04x}:{:04x}", m.vid, m.pid);
+            node->serial = m.serial.value_or(orlix::sim::default_serial(m.pid, ref.position));
+            interface = m.interface;
+            deny = m.deny_open;
+        } else {
+            const auto& h = config.hids[ref.index];
+            node->mouse = nullptr;
+            node->vid = h.vid;
+            node->pid = h.pid;
+            node->name = h.name.value_or(fmt::format("HID Device {:04x}:{:04x}", h.vid, h.pid));
+            node->serial = h.serial.value_or(orlix::sim::default_serial(h.pid, ref.position));
+            interface = h.interface;
+        }
+        node->phys = fmt::format("usb-0000:{:02x}:14.0-1/input{}", i, interface);
+
+        GError* error = nullptr;
+        const std::string record =
+            device_record(node->number, node->vid, node->pid, interface, node->name, node->serial);
+        if (!umockdev_testbed_add_from_string(testbed_, record.c_str(), &error)) {
+            SetupError e{fmt::format("cannot build the device tree: {}", error->message)};
+            g_error_free(error);
+            throw e;
+        }
+        const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
+        UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
+        handlers_.push_back(handler);
+        g_signal_connect(handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
+        if (!umockdev_testbed_attach_ioctl(testbed_, devnode.c_str(), handler, &error)) {
+            SetupError e{fmt::format("cannot serve {}: {}", devnode, error->message)};
+            g_error_free(error);
+            throw e;
+        }
+        if (deny) {
+            // The node is umockdev's link to a terminal it owns; its mode bits decide opens.
+            const std::string file = root_ + devnode;
+            if (chmod(file.c_str(), 0) != 0) {
+                throw SetupError{fmt::format("cannot deny access to {}: {}", devnode, std::strerror(errno))};
+            }
+            denies_any_ = true;
+        }
+        nodes_.push_back(std::move(node));
+    }
+
+    UMockdevTestbed* testbed_ = nullptr;
+    std::string root_;
+    std::vector<std::unique_ptr<Mouse>> mice_;
+    std::vector<std::unique_ptr<Node>> nodes_;
+    std::vector<UMockdevIoctlBase*> handlers_;
+    bool denies_any_ = false;
+};
+
+/// Runs the command to its end while the rig answers its ioctls; returns its exit status.
+int run_command(const Config& config, bool drop_dac_override) {
+    std::vector<std::string> command;
+    if (drop_dac_override) {
+        // root opens any node; without DAC override it obeys the node's mode bits like a user
+        gchar* setpriv = g_find_program_in_path("setpriv");
+        if (!setpriv) throw SetupError{"deny-open as root needs setpriv, which is not on PATH"};
+        command = {setpriv, "--inh-caps=-dac_override,-dac_read_search",
+                   "--bounding-set=-dac_override,-dac_read_search", "--"};
+        g_free(setpriv);
+    }
+    command.insert(command.end(), config.command.begin(), config.command.end());
+    std::vector<gchar*> argv;
+    for (auto& s : command) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    Child child;
+    GError* error = nullptr;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                                G_SPAWN_CHILD_INHERITS_STDIN);
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &child.pid, &error)) {
+        const bool missing = g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT);
+        std::fprintf(stderr, "orlix-sim: cannot run '%s': %s\n", config.command[0].c_str(),
+                     error->message);
+        g_error_free(error);
+        return missing ? EXIT_NOT_FOUND : EXIT_CANNOT_EXECUTE;
+    }
+    child.loop = g_main_loop_new(nullptr, FALSE);
+    g_child_watch_add(child.pid, on_child_exit, &child);
+    Forward forwards[] = {{&child, SIGINT}, {&child, SIGTERM}, {&child, SIGHUP}};
+    std::vector<guint> sources;
+    for (auto& f : forwards) sources.push_back(g_unix_signal_add(f.signal, forward_signal, &f));
+    g_main_loop_run(child.loop);
+    for (guint id : sources) g_source_remove(id);
+    g_main_loop_unref(child.loop);
+    return exit_status(child.status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     orlix::sim::UsageError usage;
-    std::optional<Config> parsed = orlix::sim::parse_command_line(args, usage);
-    if (!parsed) die(EXIT_USAGE, usage.message);
-    Config& config = *parsed;
-    if (config.help) {
+    const std::optional<Config> config = orlix::sim::parse_command_line(args, usage);
+    if (!config) die(EXIT_USAGE, usage.message);
+    if (config->help) {
         std::fputs(orlix::sim::USAGE, stdout);
         return 0;
     }
@@ -281,127 +415,20 @@ int main(int argc, char** argv) {
     if (!under_preload()) reexec_under_preload(argv);
 
     FILE* report_log = nullptr;
-    if (config.report_log) {
-        report_log = std::fopen(config.report_log->c_str(), "w");
+    if (config->report_log) {
+        report_log = std::fopen(config->report_log->c_str(), "w");
         if (!report_log) {
-            die(EXIT_USAGE, fmt::format("cannot create report log '{}': {}", *config.report_log,
+            die(EXIT_USAGE, fmt::format("cannot create report log '{}': {}", *config->report_log,
                                         std::strerror(errno)));
         }
     }
-
-    std::vector<std::unique_ptr<Mouse>> mice;
-    for (const auto& m : config.mice) mice.push_back(std::make_unique<Mouse>(m));
-
-    UMockdevTestbed* testbed = umockdev_testbed_new();
-    const std::string root = [&] {
-        gchar* dir = umockdev_testbed_get_root_dir(testbed);
-        std::string s = dir;
-        g_free(dir);
-        return s;
-    }();
-
-    std::vector<std::unique_ptr<Node>> nodes;
-    std::vector<UMockdevIoctlBase*> handlers;
-    bool deny_any = false;
-    for (std::size_t i = 0; i < config.records.size(); ++i) {
-        const auto& ref = config.records[i];
-        auto node = std::make_unique<Node>();
-        node->number = static_cast<unsigned>(i);
-        node->report_log = report_log;
-        const std::size_t position = [&] {
-            // 1-based position of the record's option among all --mouse and --hid options
-            std::size_t pos = 0;
-            for (std::size_t j = 0; j <= i; ++j) {
-                if (j == 0 || config.records[j].is_mouse != config.records[j - 1].is_mouse ||
-                    config.records[j].index != config.records[j - 1].index) {
-                    ++pos;
-                }
-            }
-            return pos;
-        }();
-        int interface = 0;
-        bool deny = false;
-        if (ref.is_mouse) {
-            const auto& m = config.mice[ref.index];
-            node->mouse = mice[ref.index].get();
-            node->vid = m.vid;
-            node->pid = m.pid;
-            interface = m.interface;
-            const auto* spec = orlix::hid::find_spec(m.vid, m.pid);
-            node->name = spec ? std::string(spec->name) : fmt::format("Razer Mouse {:04x}:{:04x}", m.vid, m.pid);
-            node->serial = m.serial.value_or(orlix::sim::default_serial(m.pid, position));
-            deny = m.deny_open;
-        } else {
-            const auto& h = config.hids[ref.index];
-            node->mouse = nullptr;
-            node->vid = h.vid;
-            node->pid = h.pid;
-            interface = h.interface;
-            node->name = h.name.value_or(fmt::format("HID Device {:04x}:{:04x}", h.vid, h.pid));
-            node->serial = h.serial.value_or(orlix::sim::default_serial(h.pid, position));
-        }
-        node->phys = fmt::format("usb-0000:{:02x}:14.0-1/input{}", i, interface);
-
-        GError* error = nullptr;
-        std::string record = device_record(node->number, node->vid, node->pid, interface, node->name, node->serial);
-        if (!umockdev_testbed_add_from_string(testbed, record.c_str(), &error)) {
-            die(EXIT_USAGE, fmt::format("cannot build the device tree: {}", error->message));
-        }
-        const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
-        UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-        g_signal_connect(handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
-        if (!umockdev_testbed_attach_ioctl(testbed, devnode.c_str(), handler, &error)) {
-            die(EXIT_USAGE, fmt::format("cannot serve {}: {}", devnode, error->message));
-        }
-        handlers.push_back(handler);
-        if (deny) {
-            const std::string file = root + devnode;
-            if (chmod(file.c_str(), 0) != 0) {
-                die(EXIT_USAGE, fmt::format("cannot deny access to {}: {}", devnode, std::strerror(errno)));
-            }
-            deny_any = true;
-        }
-        nodes.push_back(std::move(node));
+    int status = EXIT_USAGE;
+    try {
+        Rig rig(*config, report_log);
+        status = run_command(*config, rig.denies_any() && geteuid() == 0);
+    } catch (const SetupError& e) {
+        std::fprintf(stderr, "orlix-sim: %s\n", e.message.c_str());
     }
-
-    std::vector<std::string> command;
-    if (deny_any && geteuid() == 0) {
-        // root opens everything; without DAC override it obeys the node's mode bits
-        gchar* setpriv = g_find_program_in_path("setpriv");
-        if (!setpriv) die(EXIT_USAGE, "deny-open as root needs setpriv, which is not on PATH");
-        command = {setpriv, "--inh-caps=-dac_override,-dac_read_search",
-                   "--bounding-set=-dac_override,-dac_read_search", "--"};
-        g_free(setpriv);
-    }
-    command.insert(command.end(), config.command.begin(), config.command.end());
-    std::vector<gchar*> child_argv;
-    for (auto& s : command) child_argv.push_back(s.data());
-    child_argv.push_back(nullptr);
-
-    Child child;
-    child.loop = g_main_loop_new(nullptr, FALSE);
-    GError* error = nullptr;
-    auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                          G_SPAWN_CHILD_INHERITS_STDIN);
-    int status = 0;
-    if (!g_spawn_async(nullptr, child_argv.data(), nullptr, flags, nullptr, nullptr, &child.pid, &error)) {
-        const bool missing = g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT);
-        std::fprintf(stderr, "orlix-sim: cannot run '%s': %s\n", config.command[0].c_str(), error->message);
-        g_error_free(error);
-        status = missing ? EXIT_NOT_FOUND : EXIT_CANNOT_EXECUTE;
-    } else {
-        g_child_watch_add(child.pid, on_child_exit, &child);
-        std::pair<Child*, int> forwards[] = {{&child, SIGINT}, {&child, SIGTERM}, {&child, SIGHUP}};
-        std::vector<guint> signal_sources;
-        for (auto& f : forwards) signal_sources.push_back(g_unix_signal_add(f.second, forward_signal, &f));
-        g_main_loop_run(child.loop);
-        for (guint id : signal_sources) g_source_remove(id);
-        status = exit_status(child.status);
-    }
-
-    g_main_loop_unref(child.loop);
-    for (UMockdevIoctlBase* h : handlers) g_object_unref(h);
-    g_object_unref(testbed);
     if (report_log) std::fclose(report_log);
     return status;
 }

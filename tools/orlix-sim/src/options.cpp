@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -105,6 +107,10 @@ std::string parse_text(std::string_view text, std::string_view what) {
     }
     return std::string(text);
 }
+
+constexpr std::string_view VALUED_KEYS[] = {
+    "iface", "copies", "serial", "dpi", "stages", "poll", "idle", "level", "charging",
+    "threshold", "brightness", "firmware", "device-serial", "device-serial-hex"};
 
 std::pair<std::uint16_t, std::uint16_t> parse_ids(std::string_view text) {
     auto colon = text.find(':');
@@ -234,9 +240,6 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
         std::string_view key = item.substr(0, eq);
         std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
         bool flag = eq == std::string_view::npos;
-        auto need_value = [&] {
-            if (flag) throw Fail{fmt::format("mouse option '{}' needs a value", key)};
-        };
         if (key == "no-serial" || key == "deny-open") {
             if (!flag) throw Fail{fmt::format("mouse option '{}' takes no value", key)};
             if (key == "no-serial") {
@@ -246,7 +249,13 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             }
             continue;
         }
-        need_value();
+        if (flag) {
+            throw Fail{fmt::format("{} mouse option '{}'",
+                                   fault_kind(key) || std::find(std::begin(VALUED_KEYS), std::end(VALUED_KEYS), key) != std::end(VALUED_KEYS)
+                                       ? "missing value of"
+                                       : "unknown",
+                                   key)};
+        }
         if (auto kind = fault_kind(key)) {
             m.faults.push_back(parse_fault(*kind, value));
         } else if (key == "iface") {
@@ -377,11 +386,11 @@ std::optional<Config> parse_command_line(const std::vector<std::string>& args, U
                 if (name == "--mouse") {
                     config.mice.push_back(parse_mouse(value, position));
                     for (unsigned c = 0; c < config.mice.back().copies; ++c) {
-                        config.records.push_back({true, config.mice.size() - 1});
+                        config.records.push_back({true, config.mice.size() - 1, position});
                     }
                 } else if (name == "--hid") {
                     config.hids.push_back(parse_hid(value));
-                    config.records.push_back({false, config.hids.size() - 1});
+                    config.records.push_back({false, config.hids.size() - 1, position});
                 } else {
                     if (value.empty()) throw Fail{"empty file name"};
                     config.report_log = std::string(value);

@@ -83,10 +83,11 @@ struct HidOptions {
     std::optional<std::string> name;
 };
 
-/// One enumerated record, in command-line order. `mouse` or `hid` indexes its option.
+/// One enumerated record, in command-line order.
 struct RecordRef {
     bool is_mouse;
-    std::size_t index;
+    std::size_t index;     ///< into Config::mice or Config::hids
+    std::size_t position;  ///< 1-based position of its option among all --mouse and --hid
 };
 
 struct Config {

@@ -1,0 +1,308 @@
+// orlix-sim, seen from a hidapi client: what is enumerated, how the virtual mice answer, the
+// faults they show on request, the report log, and how the command is run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_case.hpp"
+#include "process.hpp"
+
+namespace {
+
+using orlix::test::frame;
+
+struct SimCase {
+    std::string name;
+    std::vector<std::string> sim;      ///< orlix-sim options before "--"
+    std::vector<std::string> command;  ///< after "--"; $PROBE in scripts is hid_probe
+    std::string out;
+    int status = 0;
+    std::string err = {};
+    std::optional<std::string> reports = {};  ///< exact report log
+    std::vector<std::string> env = {};        ///< replaces or adds "NAME=value"
+};
+
+std::vector<std::string> sh(const std::string& script) { return {"sh", "-c", script}; }
+
+/// A probe exchange that succeeded, as hid_probe prints it.
+std::string ok(const std::string& answer) { return "send 91\nget 91 " + answer + "\n"; }
+
+struct SimRun {
+    orlix::test::Completed completed;
+    std::optional<std::string> reports;  ///< nullopt when the log file was not created
+};
+
+SimRun run_sim(const SimCase& c) {
+    const std::string log = orlix::test::temp_dir("sim") + "/reports";
+    orlix::test::Invocation inv;
+    inv.argv = {orlix::test::orlix_sim_bin()};
+    inv.argv.insert(inv.argv.end(), c.sim.begin(), c.sim.end());
+    inv.argv.insert(inv.argv.end(), {"--report-log", log, "--"});
+    inv.argv.insert(inv.argv.end(), c.command.begin(), c.command.end());
+    inv.env = orlix::test::base_environment();
+    inv.env.push_back(std::string("PROBE=") + HID_PROBE_BIN);
+    for (const auto& e : c.env) {
+        const std::string key = e.substr(0, e.find('=') + 1);
+        std::erase_if(inv.env, [&](const std::string& v) { return v.rfind(key, 0) == 0; });
+        inv.env.push_back(e);
+    }
+    SimRun r{orlix::test::run(inv), std::nullopt};
+    if (std::filesystem::exists(log)) {
+        std::ifstream in(log);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.reports = ss.str();
+    }
+    return r;
+}
+
+class Sim : public testing::TestWithParam<SimCase> {};
+
+TEST_P(Sim, Case) {
+    const SimCase& c = GetParam();
+    SimRun r = run_sim(c);
+    EXPECT_EQ(r.completed.out, c.out) << "standard output";
+    EXPECT_EQ(r.completed.err, c.err) << "standard error";
+    EXPECT_EQ(r.completed.status, c.status) << "exit status";
+    if (c.reports) {
+        EXPECT_EQ(r.reports, c.reports) << "report log";
+    }
+}
+
+std::string case_name(const testing::TestParamInfo<SimCase>& info) {
+    std::string s;
+    for (char ch : info.param.name) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enumeration: records appear in command-line order (also past ten, where sysfs names stop
+// sorting by number), with their ids, interface numbers, serials and names.
+
+INSTANTIATE_TEST_SUITE_P(Records, Sim, testing::Values(
+    SimCase{"thirteen records in command-line order",
+        {"--mouse", "1532:00a3,copies=2", "--mouse", "1532:f001,iface=1,serial=ABC",
+         "--mouse", "1532:008a,no-serial", "--hid", "046d:c077,name=Keyboard,serial=K1",
+         "--hid", "1532:00a3,iface=2", "--mouse", "1532:0067,copies=3", "--mouse", "1532:f002",
+         "--mouse", "1532:f003", "--mouse", "1532:f004", "--hid", "1:2"},
+        sh("$PROBE list"),
+        "/dev/hidraw0 1532:00a3 iface=0 serial=SIM00a3-1 product=Razer Cobra\n"
+        "/dev/hidraw1 1532:00a3 iface=0 serial=SIM00a3-1 product=Razer Cobra\n"
+        "/dev/hidraw2 1532:f001 iface=1 serial=ABC product=Razer Mouse 1532:f001\n"
+        "/dev/hidraw3 1532:008a iface=0 serial= product=Razer Viper Mini\n"
+        "/dev/hidraw4 046d:c077 iface=0 serial=K1 product=Keyboard\n"
+        "/dev/hidraw5 1532:00a3 iface=2 serial=SIM00a3-5 product=HID Device 1532:00a3\n"
+        "/dev/hidraw6 1532:0067 iface=0 serial=SIM0067-6 product=Razer Naga Trinity\n"
+        "/dev/hidraw7 1532:0067 iface=0 serial=SIM0067-6 product=Razer Naga Trinity\n"
+        "/dev/hidraw8 1532:0067 iface=0 serial=SIM0067-6 product=Razer Naga Trinity\n"
+        "/dev/hidraw9 1532:f002 iface=0 serial=SIMf002-7 product=Razer Mouse 1532:f002\n"
+        "/dev/hidraw10 1532:f003 iface=0 serial=SIMf003-8 product=Razer Mouse 1532:f003\n"
+        "/dev/hidraw11 1532:f004 iface=0 serial=SIMf004-9 product=Razer Mouse 1532:f004\n"
+        "/dev/hidraw12 0001:0002 iface=0 serial=SIM0002-10 product=HID Device 0001:0002\n"},
+    SimCase{"no devices", {}, sh("$PROBE list"), ""}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Protocol: reads answer from the state, writes change it for every later command and every
+// copy of the mouse, other mice keep their own.
+
+INSTANTIATE_TEST_SUITE_P(Protocol, Sim, testing::Values(
+    SimCase{"defaults, stages trimmed to the model",
+        {"--mouse", "1532:00a3", "--mouse", "1532:005b"},
+        sh("$PROBE xfer /dev/hidraw0 04:85:07:01 04:86:26:01 00:85:01 07:83:02 07:80:02 07:84:02"
+           " 07:81:01 0f:84:03:0104 00:81:02 00:82:16 && $PROBE xfer /dev/hidraw1 04:86:26:01"),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320") +
+        ok("st=02 tx=ff seq=0000 size=26 cls=04 cmd=86 args=0101030003200320000001064006400000020c800c80") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=01") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=83 args=012c") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=80 args=00d9") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=84 args=") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=81 args=26") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=0104ff") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=00 cmd=81 args=01") +
+        ok("st=02 tx=ff seq=0000 size=16 cls=00 cmd=82 args=53494d303061332d31") +
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=26 cls=04 cmd=86 args=0101010003200320")},
+    SimCase{"initial settings from options",
+        {"--mouse", "1532:00a3,dpi=1200x1000,stages=2:400/800x1600,poll=500,idle=600,level=255,"
+                    "charging=2,threshold=0x3f,brightness=77,firmware=2.10,device-serial=PM123",
+         "--mouse", "1532:00a3,dpi=450,poll=125,device-serial-hex=50ff0041"},
+        sh("$PROBE xfer /dev/hidraw0 04:85:07:01 04:86:26:01 00:85:01 07:83:02 07:80:02 07:84:02"
+           " 07:81:01 0f:84:03:0110 00:81:02 00:82:16 &&"
+           " $PROBE xfer /dev/hidraw1 04:85:07:01 00:85:01 00:82:16"),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0104b003e8") +
+        ok("st=02 tx=ff seq=0000 size=26 cls=04 cmd=86 args=010202000190019000000103200640") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=02") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=83 args=0258") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=80 args=00ff") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=84 args=0002") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=81 args=3f") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=01104d") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=00 cmd=81 args=020a") +
+        ok("st=02 tx=ff seq=0000 size=16 cls=00 cmd=82 args=504d313233") +
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0101c201c2") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=08") +
+        ok("st=02 tx=ff seq=0000 size=16 cls=00 cmd=82 args=50ff0041")},
+    SimCase{"writes echo and last across commands and copies",
+        {"--mouse", "1532:00a3,copies=2", "--mouse", "1532:00a3"},
+        sh("$PROBE xfer /dev/hidraw0 04:05:07:0100640190 04:06:26:010202000190019000000103200640"
+           " 00:05:01:08 07:03:02:0384 07:01:01:0c 0f:04:03:010480 0f:02:09:0104010000010a0b0c"
+           " 0f:03:0e:0000000002ff0000ff0000ff0000 &&"
+           " $PROBE xfer /dev/hidraw1 04:85:07:01 04:86:26:01 00:85:01 07:83:02 07:81:01"
+           " 0f:84:03:0104 0f:84:03:0101 && $PROBE xfer /dev/hidraw2 04:85:07:01"),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=05 args=0100640190") +
+        ok("st=02 tx=ff seq=0000 size=26 cls=04 cmd=06 args=010202000190019000000103200640") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=05 args=08") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=03 args=0384") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=01 args=0c") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=04 args=010480") +
+        ok("st=02 tx=ff seq=0000 size=09 cls=0f cmd=02 args=0104010000010a0b0c") +
+        ok("st=02 tx=ff seq=0000 size=0e cls=0f cmd=03 args=0000000002ff0000ff0000ff") +
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0100640190") +
+        ok("st=02 tx=ff seq=0000 size=26 cls=04 cmd=86 args=010202000190019000000103200640") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=08") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=07 cmd=83 args=0384") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=81 args=0c") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=010480") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=0101ff") +
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320")},
+    SimCase{"unknown command, read without write, non-mouse device",
+        {"--mouse", "1532:00a3", "--hid", "046d:c077"},
+        sh("$PROBE xfer /dev/hidraw0 get 99:01:02:abcd; $PROBE xfer /dev/hidraw1 04:85:07:01"),
+        "open ok\n"
+        "get 91 st=00 tx=00 seq=0000 size=00 cls=00 cmd=00 args=\n" +
+        ok("st=05 tx=ff seq=0000 size=02 cls=99 cmd=01 args=abcd") +
+        "open ok\n"
+        "send -1 ioctl (SFEATURE): Input/output error\n",
+        1}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Faults: each option once; the selector limits it to one exchange or one command.
+
+const std::string DPI_READ = "04:85:07:01";
+const std::string DPI_ANSWER = "st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320";
+
+std::vector<std::string> three_dpi_reads() {
+    return sh("$PROBE xfer /dev/hidraw0 " + DPI_READ + " " + DPI_READ + " " + DPI_READ);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Sim, testing::Values(
+    SimCase{"write-errno by name at the second exchange",
+        {"--mouse", "1532:00a3,write-errno=ENODEV@2"}, three_dpi_reads(),
+        "open ok\n" + ok(DPI_ANSWER) + "send -1 ioctl (SFEATURE): No such device\n" + ok(DPI_ANSWER),
+        1},
+    SimCase{"write-errno by number on every exchange",
+        {"--mouse", "1532:00a3,write-errno=32"}, sh("$PROBE xfer /dev/hidraw0 " + DPI_READ),
+        "open ok\nsend -1 ioctl (SFEATURE): Broken pipe\n", 1},
+    SimCase{"read-errno for one command",
+        {"--mouse", "1532:00a3,read-errno=EIO@04:85"},
+        sh("$PROBE xfer /dev/hidraw0 00:85:01 " + DPI_READ),
+        "open ok\n" + ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=01") +
+        "send 91\nget -1 ioctl (GFEATURE): Input/output error\n",
+        1},
+    SimCase{"partial-write; the answer still follows",
+        {"--mouse", "1532:00a3,partial-write=64@1"}, three_dpi_reads(),
+        "open ok\nsend 64\nget 91 " + DPI_ANSWER + "\n" + ok(DPI_ANSWER) + ok(DPI_ANSWER)},
+    SimCase{"answer-len 90 drops the report id byte, others cut the answer short",
+        {"--mouse", "1532:00a3,answer-len=90@1,answer-len=64@2,answer-len=0@3"}, three_dpi_reads(),
+        "open ok\n"
+        "send 91\nget 90 " + DPI_ANSWER + "\n"
+        "send 91\nget 64 raw=0002ff0000000704850103200320\n"
+        "send 91\nget 0 raw=\n"},
+    SimCase{"status for one command",
+        {"--mouse", "1532:00a3,status=05@0f:84"},
+        sh("$PROBE xfer /dev/hidraw0 0f:84:03:0104 " + DPI_READ),
+        "open ok\n" + ok("st=05 tx=ff seq=0000 size=03 cls=0f cmd=84 args=0104ff") + ok(DPI_ANSWER)},
+    SimCase{"class, command id and sequence of the answer",
+        {"--mouse", "1532:00a3,class=05@1,cmd=01@2,seq=0102@3"}, three_dpi_reads(),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=07 cls=05 cmd=85 args=0103200320") +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=01 args=0103200320") +
+        ok("st=02 tx=ff seq=0102 size=07 cls=04 cmd=85 args=0103200320")},
+    SimCase{"raw answer replaces every byte, answer replaces leading arguments",
+        {"--mouse", "1532:00a3,raw=0102030405@1,answer=aabb@2"}, three_dpi_reads(),
+        "open ok\n" +
+        ok("st=01 tx=02 seq=0304 size=00 cls=00 cmd=00 args= bad-checksum") +
+        ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=aabb200320") + ok(DPI_ANSWER)},
+    SimCase{"several faults on one exchange",
+        {"--mouse", "1532:00a3,status=03@2,answer-len=90@2"}, three_dpi_reads(),
+        "open ok\n" + ok(DPI_ANSWER) +
+        "send 91\nget 90 st=03 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320\n" +
+        ok(DPI_ANSWER)},
+    SimCase{"exchanges are counted across commands and copies",
+        {"--mouse", "1532:00a3,copies=2,status=04@3"},
+        sh("$PROBE xfer /dev/hidraw0 " + DPI_READ + " " + DPI_READ + " >/dev/null &&"
+           " $PROBE xfer /dev/hidraw1 " + DPI_READ + " " + DPI_READ),
+        "open ok\n" + ok("st=04 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320") +
+        ok(DPI_ANSWER)},
+    SimCase{"deny-open spares the other mice",
+        {"--mouse", "1532:00a3,deny-open", "--mouse", "1532:00a3"},
+        sh("$PROBE list; $PROBE xfer /dev/hidraw0; $PROBE xfer /dev/hidraw1 " + DPI_READ),
+        "/dev/hidraw0 1532:00a3 iface=0 serial=SIM00a3-1 product=Razer Cobra\n"
+        "/dev/hidraw1 1532:00a3 iface=0 serial=SIM00a3-2 product=Razer Cobra\n"
+        "open failed: Failed to open a device with path '/dev/hidraw0': Permission denied\n"
+        "open ok\n" + ok(DPI_ANSWER)}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// The report log holds every feature report a mouse received, also one whose write then
+// failed; none of another HID device's; and exists even when nothing was written.
+
+INSTANTIATE_TEST_SUITE_P(ReportLog, Sim, testing::Values(
+    SimCase{"writes to every mouse, in order",
+        {"--mouse", "1532:00a3,write-errno=EIO@2", "--mouse", "1532:00a4", "--hid", "046d:c077"},
+        sh("$PROBE xfer /dev/hidraw0 " + DPI_READ + " 00:85:01 >/dev/null;"
+           " $PROBE xfer /dev/hidraw1 07:03:02:0384 >/dev/null;"
+           " $PROBE xfer /dev/hidraw2 " + DPI_READ + " >/dev/null; true"),
+        "", 0, "",
+        frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x00, 0x85, 0x01) +
+        frame(0xff, 0x07, 0x03, 0x02, "03 84")},
+    SimCase{"created when nothing is written", {"--mouse", "1532:00a3"}, sh("true"), "", 0, "",
+        ""}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// The command: its environment, exit status and the sim's own errors.
+
+INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
+    SimCase{"environment passed through, preload and sanitizer option added", {},
+        sh("echo \"$FOO\"; echo \"$ASAN_OPTIONS\"; echo \"$LD_PRELOAD\"; test -d \"$UMOCKDEV_DIR\""),
+        "bar baz\ndetect_leaks=1:verify_asan_link_order=0\nlibumockdev-preload.so.0\n", 0, "", {},
+        {"FOO=bar baz", "ASAN_OPTIONS=detect_leaks=1"}},
+    SimCase{"exit status", {}, sh("echo out; echo err >&2; exit 7"), "out\n", 7, "err\n"},
+    SimCase{"killed by a signal", {}, sh("kill -TERM $$"), "", 128 + 15},
+    SimCase{"command not found", {}, {"orlix-sim-no-such-command"}, "", 127,
+        "orlix-sim: cannot run 'orlix-sim-no-such-command': Failed to execute child process "
+        "\u201corlix-sim-no-such-command\u201d (No such file or directory)\n"},
+    SimCase{"bad vendor and product ids", {"--mouse", "1532"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532: bad VID:PID '1532'\n", std::nullopt},
+    SimCase{"bad fault selector", {"--mouse", "1532:00a3,status=05@0"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,status=05@0: exchange numbers start at 1\n", std::nullopt},
+    SimCase{"unknown mouse option", {"--mouse", "1532:00a3,dpi=800,bogus"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,dpi=800,bogus: unknown mouse option 'bogus'\n", std::nullopt},
+    SimCase{"unknown option", {"--mice", "1532:00a3"}, sh("true"), "", 125,
+        "orlix-sim: unknown option '--mice' (see --help)\n", std::nullopt}),
+    case_name);
+
+TEST(SimCleanup, TestbedTreeIsRemoved) {
+    SimRun r = run_sim({"tree", {"--mouse", "1532:00a3"}, sh("echo \"$UMOCKDEV_DIR\""), ""});
+    ASSERT_EQ(r.completed.status, 0) << r.completed.err;
+    std::string dir = r.completed.out.substr(0, r.completed.out.find('\n'));
+    ASSERT_FALSE(dir.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir)) << dir;
+}
+
+}  // namespace
