@@ -1,0 +1,180 @@
+// Finding, opening and talking to mice: the list, the choice of mouse, and every way an
+// exchange can fail, with the trace records each one leaves.
+#include <gtest/gtest.h>
+
+#include "cli_case.hpp"
+
+using orlix::test::CliCase;
+using orlix::test::frame;
+
+namespace {
+
+const std::string NOT_FOUND = "Error: no Razer device with VID:PID 1532:0000 found on this system\n";
+const std::string HINT =
+    "Error: permission denied opening Razer HID node.\n"
+    "Run `orlix udev install` to grant the local user access, or run with sudo.\n";
+
+std::vector<CliCase> list_cases() {
+    return {
+        {.name = "one mouse", .args = {"list"}, .out = "Razer Cobra (1532:00a3) iface=0 serial=CB01\n",
+         .mice = {"1532:00a3,serial=CB01"}},
+        {.name = "several in enumeration order", .args = {"list"},
+         .out = "Razer Viper Mini (1532:008a) iface=0 serial=VM\n"
+                "Razer Abyssus V2 (1532:005b) iface=0 serial=AB\n"
+                "Razer Basilisk (1532:0064) iface=0 serial=BA\n",
+         .mice = {"1532:008a,serial=VM", "1532:005b,serial=AB", "1532:0064,serial=BA"},
+         .sim_args = {"--hid", "046d:c077,serial=KB"}},
+        {.name = "catalogued model on other interfaces only", .args = {"list"},
+         .out = "No supported Razer devices found.\n",
+         .mice = {"1532:00a3,iface=1", "1532:00a3,iface=2"}},
+        {.name = "interface zero twice", .args = {"list"},
+         .out = "Razer Cobra (1532:00a3) iface=0 serial=S\nRazer Cobra (1532:00a3) iface=0 serial=S\n",
+         .mice = {"1532:00a3,copies=2,serial=S"}},
+        {.name = "empty serial", .args = {"list"}, .out = "Razer Cobra (1532:00a3) iface=0 serial=\n",
+         .mice = {"1532:00a3,no-serial"}},
+        {.name = "unreadable mouse still listed", .args = {"list"},
+         .out = "Razer Cobra (1532:00a3) iface=0 serial=S\n", .mice = {"1532:00a3,deny-open,serial=S"}},
+        {.name = "uncatalogued razer and other vendors", .args = {"list"},
+         .out = "No supported Razer devices found.\n", .mice = {"1532:ffff"},
+         .sim_args = {"--hid", "046d:c077"}},
+    };
+}
+
+std::vector<CliCase> open_cases() {
+    const std::string open_basilisk =
+        "[DEBUG orlix_hid::transport] opening Razer device 1532:0064 interface 0 path \"/dev/hidraw1\"\n";
+    return {
+        {.name = "catalogue order beats enumeration order", .args = {"dpi"}, .out = "1000x1000\n",
+         .err = open_basilisk, .mice = {"1532:00a3", "1532:0064,dpi=1000"},
+         .env = {"ORLIX_LOG=orlix_hid=debug"}},
+        {.name = "unreadable first model is skipped", .args = {"dpi"}, .out = "800x800\n",
+         .mice = {"1532:0064,deny-open", "1532:00a3"}},
+        {.name = "only mouse unreadable", .args = {"dpi"}, .err = HINT, .status = 1,
+         .mice = {"1532:00a3,deny-open"}, .reports = ""},
+        {.name = "unreadable with a bad value", .args = {"threshold", "150"}, .err = HINT, .status = 1,
+         .mice = {"1532:007c,deny-open"}},
+        {.name = "named unreadable mouse", .args = {"-d", "1532:00a3", "info"}, .err = HINT,
+         .status = 1, .mice = {"1532:0064", "1532:00a3,deny-open"}},
+        {.name = "uncatalogued pair never opened", .args = {"-vv", "--device", "1532:ffff", "dpi"},
+         .err = "Error: device 1532:ffff is not yet supported by orlix-hid\n", .status = 1,
+         .mice = {"1532:ffff"}, .reports = ""},
+        {.name = "catalogued pair absent", .args = {"-d", "1532:0064", "dpi"},
+         .err = "Error: no Razer device with VID:PID 1532:0064 found on this system\n", .status = 1,
+         .mice = {"1532:00a3"}},
+        {.name = "only other interfaces present", .args = {"dpi"},
+         .err = "Error: no Razer device with VID:PID 1532:00a3 found on this system\n", .status = 1,
+         .mice = {"1532:00a3,iface=1"}},
+        {.name = "first of several interface zero records", .args = {"-vv", "dpi"}, .out = "800x800\n",
+         .err = "[DEBUG orlix_hid::transport] opening Razer device 1532:00a3 interface 0 path "
+                "\"/dev/hidraw1\"\n",
+         .mice = {"1532:00a3,iface=1", "1532:00a3,copies=2"}},
+        {.name = "no mouse at all", .args = {"dpi", "800"}, .err = NOT_FOUND, .status = 1},
+    };
+}
+
+/// A DPI read on the Razer Cobra (transaction id 0xff), traced, under each kind of answer.
+std::vector<CliCase> exchange_cases() {
+    const std::string open =
+        "[DEBUG orlix_hid::transport] opening Razer device 1532:00a3 interface 0 path \"/dev/hidraw0\"\n";
+    const std::string tx = open +
+        "[TRACE orlix_hid::transport] TX class=04 cmd=85 txn=ff size=7 args=[01, 00, 00, 00, 00, 00, 00]\n";
+    auto rx = [&](const std::string& status) {
+        return tx + "[TRACE orlix_hid::transport] RX status=" + status +
+               " args=[01, 03, 20, 03, 20, 00, 00]\n";
+    };
+    const std::string mismatch = "Error: response did not match request (class/cmd/seq mismatch)\n";
+    const std::string read = frame(0xff, 0x04, 0x85, 7, "01");
+    const std::vector<std::string> env = {"ORLIX_LOG=orlix_hid=trace"};
+    auto row = [&](std::string name, std::string fault, std::string out, std::string err,
+                   int status) {
+        return CliCase{.name = std::move(name), .args = {"dpi"}, .out = std::move(out),
+                       .err = std::move(err), .status = status, .mice = {"1532:00a3," + fault},
+                       .env = env, .reports = read};
+    };
+    return {
+        row("unplugged on write", "write-errno=ENODEV", "", tx + "Error: Razer device disconnected\n", 1),
+        row("refused write", "write-errno=EPIPE", "",
+            tx + "Error: HID I/O error: hidapi error: ioctl (SFEATURE): Broken pipe\n\nCaused by:\n"
+                 "    hidapi error: ioctl (SFEATURE): Broken pipe\n", 1),
+        row("access lost on write", "write-errno=EACCES", "",
+            tx + "Error: permission denied opening Razer HID device. Run `orlix udev install` to "
+                 "grant the local user access on Linux, or run with sudo\n", 1),
+        row("partial write", "partial-write=90", "",
+            tx + "Error: HID I/O error: Failed to send all data: only sent 90 out of 91 bytes\n\n"
+                 "Caused by:\n    Failed to send all data: only sent 90 out of 91 bytes\n", 1),
+        row("unplugged on read", "read-errno=ENODEV", "", tx + "Error: Razer device disconnected\n", 1),
+        row("refused read", "read-errno=EPIPE", "",
+            tx + "Error: HID I/O error: hidapi error: ioctl (GFEATURE): Broken pipe\n\nCaused by:\n"
+                 "    hidapi error: ioctl (GFEATURE): Broken pipe\n", 1),
+        row("short read", "answer-len=64", "", tx + "Error: short HID read: got 64 bytes, expected 90\n", 1),
+        row("empty read", "answer-len=0", "", tx + "Error: short HID read: got 0 bytes, expected 90\n", 1),
+        row("over-long read", "answer-len=92", "", tx + "Error: short HID read: got 92 bytes, expected 90\n", 1),
+        row("90-byte answer", "answer-len=90", "800x800\n", rx("02"), 0),
+        row("91-byte answer", "answer-len=91", "800x800\n", rx("02"), 0),
+        row("other class", "class=05", "", rx("02") + mismatch, 1),
+        row("other command", "cmd=86", "", rx("02") + mismatch, 1),
+        row("other sequence", "seq=0001", "", rx("02") + mismatch, 1),
+        row("mismatch before status", "cmd=86,status=05", "", rx("05") + mismatch, 1),
+        row("status 00", "status=00", "800x800\n", rx("00"), 0),
+        row("status 01", "status=01", "800x800\n", rx("01"), 0),
+        row("status 03", "status=03", "", rx("03") + "Error: device reported the command failed\n", 1),
+        row("status 04", "status=04", "", rx("04") + "Error: device timed out responding to command\n", 1),
+        row("status 05", "status=05", "", rx("05") + "Error: device reports the command is not supported\n", 1),
+        row("status 06", "status=06", "", rx("06") + "Error: device returned unknown status byte 0x06\n", 1),
+        row("status ff", "status=ff", "", rx("ff") + "Error: device returned unknown status byte 0xff\n", 1),
+        // Another transaction id and a wrong checksum are accepted as they come.
+        row("answer as sent", "raw=0277000000070485010320032000", "800x800\n", rx("02"), 0),
+    };
+}
+
+std::vector<CliCase> logging_cases() {
+    const std::string open =
+        "[DEBUG orlix_hid::transport] opening Razer device 1532:00a3 interface 0 path \"/dev/hidraw0\"\n";
+    const std::string trace =
+        "[TRACE orlix_hid::transport] TX class=04 cmd=85 txn=ff size=7 args=[01, 00, 00, 00, 00, 00, 00]\n"
+        "[TRACE orlix_hid::transport] RX status=02 args=[01, 03, 20, 03, 20, 00, 00]\n";
+    const std::vector<std::string> cobra = {"1532:00a3"};
+    return {
+        {.name = "quiet by default", .args = {"dpi"}, .out = "800x800\n", .mice = cobra},
+        {.name = "info level", .args = {"-v", "dpi"}, .out = "800x800\n", .mice = cobra},
+        {.name = "debug level", .args = {"dpi", "-vv"}, .out = "800x800\n", .err = open, .mice = cobra},
+        {.name = "trace level", .args = {"-vv", "dpi", "-v"}, .out = "800x800\n", .err = open + trace,
+         .mice = cobra},
+        {.name = "four count as three", .args = {"-vvvv", "dpi"}, .out = "800x800\n",
+         .err = open + trace, .mice = cobra},
+        {.name = "variable replaces the count", .args = {"-vvv", "dpi"}, .out = "800x800\n",
+         .err = open, .mice = cobra, .env = {"ORLIX_LOG=orlix_hid=debug"}},
+        {.name = "empty variable", .args = {"-vvv", "dpi"}, .out = "800x800\n", .mice = cobra,
+         .env = {"ORLIX_LOG="}},
+        {.name = "message filter", .args = {"dpi"}, .out = "800x800\n",
+         .err = "[TRACE orlix_hid::transport] RX status=02 args=[01, 03, 20, 03, 20, 00, 00]\n",
+         .mice = cobra, .env = {"ORLIX_LOG=trace/^RX"}},
+        {.name = "bad directive warned", .args = {"dpi"}, .out = "800x800\n",
+         .err = "warning: invalid logging spec 'orlix_hid=loud', ignoring it\n", .mice = cobra,
+         .env = {"ORLIX_LOG=orlix_hid=loud"}},
+        {.name = "too many slashes", .args = {"dpi"}, .out = "800x800\n",
+         .err = "warning: invalid logging spec 'a/b/c' (too many '/'s), ignoring it\n", .mice = cobra,
+         .env = {"ORLIX_LOG=a/b/c"}},
+        {.name = "colour forced", .args = {"-vv", "dpi"}, .out = "800x800\n",
+         .err = "\x1b[90m[\x1b[0m\x1b[34mDEBUG\x1b[0m orlix_hid::transport\x1b[90m]\x1b[0m opening "
+                "Razer device 1532:00a3 interface 0 path \"/dev/hidraw0\"\n",
+         .mice = cobra, .env = {"ORLIX_LOG_STYLE=always"}},
+        {.name = "colour style words are exact", .args = {"-vv", "dpi"}, .out = "800x800\n", .err = open,
+         .mice = cobra, .env = {"ORLIX_LOG_STYLE=Always", "CLICOLOR_FORCE="}},
+        {.name = "no colour even when forced", .args = {"-vv", "dpi"}, .out = "800x800\n", .err = open,
+         .mice = cobra, .env = {"ORLIX_LOG_STYLE=never", "CLICOLOR_FORCE=1"}},
+    };
+}
+
+class DeviceCases : public testing::TestWithParam<CliCase> {};
+TEST_P(DeviceCases, Run) { orlix::test::check_case(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(List, DeviceCases, testing::ValuesIn(list_cases()),
+                         [](const auto& i) { return orlix::test::case_name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Open, DeviceCases, testing::ValuesIn(open_cases()),
+                         [](const auto& i) { return orlix::test::case_name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Exchange, DeviceCases, testing::ValuesIn(exchange_cases()),
+                         [](const auto& i) { return orlix::test::case_name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Logging, DeviceCases, testing::ValuesIn(logging_cases()),
+                         [](const auto& i) { return orlix::test::case_name(i.param); });
+
+}  // namespace
