@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct CliCase {
     std::vector<std::string> sim_args = {};  ///< further orlix-sim options (before "--")
     bool bare = false;                       ///< run orlix directly, not under orlix-sim
 };
+
+/// Rows show as their name in test listings.
+inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 /// gtest prints the row's name for a parameterised case table.
 inline std::string case_name(const CliCase& c) {
