@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct SimCase {
     std::optional<std::string> reports = {};  ///< exact report log
     std::vector<std::string> env = {};        ///< replaces or adds "NAME=value"
 };
+
+/// gtest shows the row's name, not its bytes.
+void PrintTo(const SimCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> sh(const std::string& script) { return {"sh", "-c", script}; }
 
