@@ -89,6 +89,16 @@ Filter parse_filter(std::string_view spec) {
     return filter;
 }
 
+std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning) {
+    if (!filter.pattern) return std::nullopt;
+    try {
+        return std::regex(*filter.pattern);
+    } catch (const std::regex_error& e) {
+        if (warning != nullptr) *warning = fmt::format("warning: invalid regex filter - {}", e.what());
+        return std::nullopt;
+    }
+}
+
 bool allows(const Filter& filter, Level level, std::string_view target) {
     // The longest matching target decides; among equally long ones, the one given last.
     for (auto it = filter.directives.rbegin(); it != filter.directives.rend(); ++it) {
@@ -181,13 +191,9 @@ void init(unsigned verbosity) {
     }
     g_logger.filter = parse_filter(spec);
     for (const auto& w : g_logger.filter.warnings) fmt::print(stderr, "{}\n", w);
-    if (g_logger.filter.pattern) {
-        try {
-            g_logger.pattern.emplace(*g_logger.filter.pattern);
-        } catch (const std::regex_error& e) {
-            fmt::print(stderr, "warning: invalid regex filter - {}\n", e.what());
-        }
-    }
+    std::string warning;
+    g_logger.pattern = compile_pattern(g_logger.filter, &warning);
+    if (!warning.empty()) fmt::print(stderr, "{}\n", warning);
     g_logger.colour = decide_colour(ColourInputs{
         text_variable(STYLE_VARIABLE), std::getenv("NO_COLOR"), std::getenv("CLICOLOR_FORCE"),
         std::getenv("CLICOLOR"), std::getenv("TERM"), std::getenv("CI"), isatty(2) == 1});

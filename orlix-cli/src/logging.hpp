@@ -32,6 +32,10 @@ struct Filter {
 
 Filter parse_filter(std::string_view spec);
 
+/// The filter's message pattern, compiled; nothing when there is none or it cannot be read
+/// (then `warning` says why, when given).
+std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning = nullptr);
+
 /// Whether `filter` lets a record of this level and target through (message filter aside).
 bool allows(const Filter& filter, Level level, std::string_view target);
 

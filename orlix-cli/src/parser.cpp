@@ -181,7 +181,6 @@ private:
     std::vector<Level> levels_;
     unsigned verbose_ = 0;
     std::optional<std::string> device_;
-    bool ended_ = false;  ///< a help or version request ends the parse
 };
 
 ParseOutcome Parser::run() {

@@ -1,0 +1,24 @@
+// A device's answer: decoded from 90 or 91 bytes, then read by every operation that reads one.
+#include <cstddef>
+#include <cstdint>
+
+#include "orlix/hid/protocol.hpp"
+#include "orlix/hid/report.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orlix::hid;
+    if (size < REPORT_LEN) return 0;
+    const std::size_t len = size >= WIRE_LEN ? WIRE_LEN : REPORT_LEN;
+    const Report a = decode(data, len);
+    (void)read_dpi(a);
+    const DpiStages stages = read_dpi_stages(a);
+    for (const auto& s : stages.stages()) (void)s;
+    (void)read_polling_rate(a);
+    (void)read_idle_timeout(a);
+    (void)read_battery(a, a, a);
+    (void)read_firmware(a);
+    (void)read_serial(a);
+    (void)read_brightness(a);
+    (void)encode(a);
+    return 0;
+}
