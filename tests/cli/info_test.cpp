@@ -1,0 +1,185 @@
+// info through the real binary: the whole report, the reads it makes in order, which failing
+// reads end it and which are passed over, and how the identity answers are decoded.
+#include <gtest/gtest.h>
+
+#include "cli_case.hpp"
+
+using orlix::test::CliCase;
+using orlix::test::frame;
+
+namespace {
+
+// The DeathAdder V2 Pro (Wired) has every group: txn 0x3f everywhere but idle (0xff).
+const std::string DEATHADDER = "1532:007c";
+const std::string HEAD = "orlix:    {BUILD_ID}\nDevice:   Razer DeathAdder V2 Pro (Wired)\n";
+const std::string FIRMWARE = frame(0x3f, 0x00, 0x81, 0x02);
+const std::string SERIAL = frame(0x3f, 0x00, 0x82, 0x16);
+const std::string DPI = frame(0x3f, 0x04, 0x85, 0x07, "01");
+const std::string POLL = frame(0x3f, 0x00, 0x85, 0x01);
+const std::string LOGO = frame(0x3f, 0x0f, 0x84, 0x03, "01 04");
+const std::string STAGES = frame(0x3f, 0x04, 0x86, 0x26, "01");
+const std::string LEVEL = frame(0x3f, 0x07, 0x80, 0x02);
+const std::string CHARGING = frame(0x3f, 0x07, 0x84, 0x02);
+const std::string THRESHOLD = frame(0x3f, 0x07, 0x81, 0x01);
+const std::string IDLE = frame(0xff, 0x07, 0x83, 0x02);
+const std::string ALL_READS =
+    FIRMWARE + SERIAL + DPI + POLL + LOGO + STAGES + LEVEL + CHARGING + THRESHOLD + IDLE;
+
+// With the rig's default state.
+const std::string IDENTITY = "Firmware: v1.0\nSerial:   SIM007c-1\n";
+const std::string DPI_POLL = "DPI:      800x800\nPoll:     1000 Hz\n";
+const std::string BRIGHTNESS = "Brightness (Logo): 255\n";
+const std::string STAGES_LINE = "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n";
+const std::string BATTERY_LINE = "Battery:  85% (discharging), low at 15%\n";
+const std::string IDLE_LINE = "Idle:     300 s\n";
+
+// The Abyssus 1800 has a polling group only, every txn 0xff.
+const std::string ABYSSUS = "1532:0020";
+const std::string ABYSSUS_READS =
+    frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x00, 0x82, 0x16) + frame(0xff, 0x00, 0x85, 0x01);
+
+/// The whole Abyssus report with this serial line content.
+std::string abyssus(const std::string& serial) {
+    return "orlix:    {BUILD_ID}\nDevice:   Razer Abyssus 1800\nFirmware: v1.0\nSerial:   " +
+           serial + "\nPoll:     1000 Hz\n";
+}
+
+const std::string NO_MOUSE = "Error: no Razer device with VID:PID 1532:0000 found on this system\n";
+
+std::vector<CliCase> report_cases() {
+    return {
+        {.name = "every group",
+         .args = {"info"},
+         .out = HEAD +
+                "Firmware: v2.10\n"
+                "Serial:   PM2035H01234567\n"
+                "DPI:      1600x3200\n"
+                "Poll:     500 Hz\n"
+                "Brightness (Logo): 77\n"
+                "Stages:   active=stage 2 [400x400, 1600x1600]\n"
+                "Battery:  100% (charging), low at 5%\n"
+                "Idle:     600 s\n",
+         .mice = {DEATHADDER + ",firmware=2.10,device-serial=PM2035H01234567,dpi=1600x3200,"
+                               "poll=500,brightness=77,stages=2:400x400/1600x1600,level=255,"
+                               "charging=1,threshold=13,idle=600"},
+         .reports = ALL_READS},
+        {.name = "default state",
+         .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + STAGES_LINE + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER}, .reports = ALL_READS},
+        {.name = "empty stage list", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + "Stages:   active=stage 0 []\n" +
+                BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",stages=0:"}},
+        {.name = "abyssus has poll only", .args = {"info"}, .out = abyssus("SIM0020-1"),
+         .mice = {ABYSSUS}, .reports = ABYSSUS_READS},
+        {.name = "trinity brightness txn and one stage",
+         .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\n"
+                "Device:   Razer Naga Trinity\n"
+                "Firmware: v1.0\n"
+                "Serial:   SIM0067-1\n"
+                "DPI:      800x800\n"
+                "Poll:     125 Hz\n"
+                "Brightness (Matrix): 9\n"
+                "Stages:   active=stage 1 [800x800]\n",
+         .mice = {"1532:0067,poll=125,brightness=9"},
+         .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x00, 0x82, 0x16) +
+                    frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x00, 0x85, 0x01) +
+                    frame(0x3f, 0x0f, 0x84, 0x03, "01 00") + frame(0xff, 0x04, 0x86, 0x26, "01")},
+        {.name = "chosen by device option", .args = {"--device", "1532:0020", "info"},
+         .out = abyssus("SIM0020-2"), .mice = {DEATHADDER, ABYSSUS}, .reports = ABYSSUS_READS},
+    };
+}
+
+std::vector<CliCase> failure_cases() {
+    return {
+        {.name = "logo brightness fails", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + "Brightness (Logo): 0\n" + STAGES_LINE +
+                BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",status=03@0f:84"}, .reports = ALL_READS},
+        {.name = "first zone fails second goes on", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\n"
+                "Device:   Razer Basilisk V3\n"
+                "Firmware: v1.0\n"
+                "Serial:   SIM0099-1\n"
+                "DPI:      800x800\n"
+                "Poll:     1000 Hz\n"
+                "Brightness (Logo): 0\n"
+                "Brightness (Scroll): 255\n"
+                "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n",
+         .mice = {"1532:0099,read-errno=EPIPE@5"},
+         .reports = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
+                    frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0x85, 0x01) +
+                    frame(0x1f, 0x0f, 0x84, 0x03, "01 04") +
+                    frame(0x1f, 0x0f, 0x84, 0x03, "01 01") + frame(0x1f, 0x04, 0x86, 0x26, "01")},
+        {.name = "stages fail", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",status=03@04:86"}, .reports = ALL_READS},
+        {.name = "battery charging read fails", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + STAGES_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",status=03@07:84"},
+         .reports = FIRMWARE + SERIAL + DPI + POLL + LOGO + STAGES + LEVEL + CHARGING + IDLE},
+        {.name = "idle fails", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + STAGES_LINE + BATTERY_LINE,
+         .mice = {DEATHADDER + ",status=05@07:83"}, .reports = ALL_READS},
+        {.name = "unknown polling code", .args = {"info"},
+         .out = HEAD + IDENTITY + "DPI:      800x800\n",
+         .err = "Error: invalid argument: device returned unknown polling rate code\n", .status = 1,
+         .mice = {DEATHADDER + ",answer=03@00:85"}, .reports = FIRMWARE + SERIAL + DPI + POLL},
+        {.name = "firmware fails", .args = {"info"}, .out = HEAD,
+         .err = "Error: device timed out responding to command\n", .status = 1,
+         .mice = {DEATHADDER + ",status=04@00:81"}, .reports = FIRMWARE},
+        {.name = "serial fails", .args = {"info"}, .out = HEAD + "Firmware: v1.0\n",
+         .err = "Error: device returned unknown status byte 0x07\n", .status = 1,
+         .mice = {DEATHADDER + ",status=07@00:82"}, .reports = FIRMWARE + SERIAL},
+        {.name = "dpi fails", .args = {"info"}, .out = HEAD + IDENTITY,
+         .err = "Error: response did not match request (class/cmd/seq mismatch)\n", .status = 1,
+         .mice = {DEATHADDER + ",seq=0001@04:85"}, .reports = FIRMWARE + SERIAL + DPI},
+        {.name = "no mouse", .args = {"info"}, .err = NO_MOUSE, .status = 1},
+        {.name = "absent model", .args = {"-d", "1532:0020", "info"},
+         .err = "Error: no Razer device with VID:PID 1532:0020 found on this system\n", .status = 1,
+         .mice = {DEATHADDER}, .reports = ""},
+        {.name = "denied open", .args = {"info"},
+         .err = "Error: permission denied opening Razer HID node.\n"
+                "Run `orlix udev install` to grant the local user access, or run with sudo.\n",
+         .status = 1, .mice = {DEATHADDER + ",deny-open"}, .reports = ""},
+    };
+}
+
+std::vector<CliCase> identity_cases() {
+    return {
+        {.name = "firmware minor in decimal", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Abyssus 1800\nFirmware: v2.10\n"
+                "Serial:   SIM0020-1\nPoll:     1000 Hz\n",
+         .mice = {ABYSSUS + ",firmware=2.10"}},
+        {.name = "firmware bytes as sent", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Abyssus 1800\nFirmware: v255.0\n"
+                "Serial:   SIM0020-1\nPoll:     1000 Hz\n",
+         .mice = {ABYSSUS + ",answer=ff00ff@00:81"}},
+        {.name = "serial empty", .args = {"info"}, .out = abyssus(""),
+         .mice = {ABYSSUS + ",device-serial-hex=00414243"}},
+        {.name = "serial stops at zero", .args = {"info"}, .out = abyssus("AB"),
+         .mice = {ABYSSUS + ",device-serial-hex=4142004344"}},
+        {.name = "serial untrimmed", .args = {"info"}, .out = abyssus(" A B "),
+         .mice = {ABYSSUS + ",device-serial= A B "}},
+        {.name = "serial of 22 bytes", .args = {"info"}, .out = abyssus("ABCDEFGHIJKLMNOPQRSTUV"),
+         .mice = {ABYSSUS + ",answer=4142434445464748494a4b4c4d4e4f505152535455565758@00:82"}},
+        {.name = "serial invalid utf-8", .args = {"info"},
+         .out = abyssus("A\xEF\xBF\xBD" "B\xEF\xBF\xBD" "A\xC3\xA9"),
+         .mice = {ABYSSUS + ",device-serial-hex=41ff42e28241c3a9"}},
+        {.name = "serial cut inside a character", .args = {"info"},
+         .out = abyssus("AAAAAAAAAAAAAAAAAAAAA\xEF\xBF\xBD"),
+         .mice = {ABYSSUS + ",answer=414141414141414141414141414141414141414141c3a941@00:82"}},
+    };
+}
+
+class InfoCases : public testing::TestWithParam<CliCase> {};
+TEST_P(InfoCases, Run) { orlix::test::check_case(GetParam()); }
+
+auto row_name = [](const auto& i) { return orlix::test::case_name(i.param); };
+INSTANTIATE_TEST_SUITE_P(Report, InfoCases, testing::ValuesIn(report_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(Failures, InfoCases, testing::ValuesIn(failure_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(Identity, InfoCases, testing::ValuesIn(identity_cases()), row_name);
+
+}  // namespace
