@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* UDEVADM = "udevadm";
 constexpr std::initializer_list<const char*> RELOAD_ARGS = {"control", "--reload"};
-constexpr std::initializer_list<const char*> TRIGGER_ARGS = {
-    "trigger", "--subsystem-match=usb", "--subsystem-match=hidraw"};
+constexpr std::initializer_list<const char*> TRIGGER_ARGS = {"trigger", "--subsystem-match=usb",
+                                                             "--subsystem-match=hidraw"};
 
 constexpr std::array<std::string_view, 5> CONSENT = {"y", "Y", "yes", "Yes", "YES"};
 
@@ -112,9 +112,8 @@ CommandResult ensure_root(bool yes, std::span<const char* const> argv) {
     if (::geteuid() == 0) return {};
 
     if (!yes) {
-        const std::string prompt =
-            fmt::format("This needs root to write {} and reload udev.\nRe-run via `sudo`? [y/N] ",
-                        RULES_PATH);
+        const std::string prompt = fmt::format(
+            "This needs root to write {} and reload udev.\nRe-run via `sudo`? [y/N] ", RULES_PATH);
         std::fwrite(prompt.data(), 1, prompt.size(), stderr);
         std::fflush(stderr);
 
@@ -224,9 +223,12 @@ CommandResult udev_show() {
 
 CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv) {
     switch (args.action) {
-        case UdevAction::Install: return udev_install(args.yes, argv);
-        case UdevAction::Uninstall: return udev_uninstall(args.yes, argv);
-        case UdevAction::Show: return udev_show();
+        case UdevAction::Install:
+            return udev_install(args.yes, argv);
+        case UdevAction::Uninstall:
+            return udev_uninstall(args.yes, argv);
+        case UdevAction::Show:
+            return udev_show();
     }
     return udev_show();
 }

@@ -3,8 +3,8 @@
 // and with fake `udevadm` and `sudo` scripts as the only programs on PATH. The machine's /etc,
 // sudo and udevadm are never touched.
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -105,7 +105,7 @@ struct FileState {
 };
 
 class Sandbox {
-public:
+  public:
     /// `udevadm_end` is the fake udevadm's last shell command: "exit 0", "exit 1", "kill -KILL $$".
     Sandbox(Etc etc, std::string_view udevadm_end = "exit 0", Tools tools = Tools::Both)
         : dir_(temp_dir("udev")) {
@@ -137,9 +137,12 @@ public:
     Completed run(Who who, const std::vector<std::string>& args, const std::string& input,
                   bool read_only_rules = false) const {
         Invocation inv;
-        inv.argv = {"/bin/sh", dir_ + "/sandbox.sh", dir_,
+        inv.argv = {"/bin/sh",
+                    dir_ + "/sandbox.sh",
+                    dir_,
                     who == Who::Root ? "root" : "user",
-                    read_only_rules ? "read-only" : "writable", orlix_bin()};
+                    read_only_rules ? "read-only" : "writable",
+                    orlix_bin()};
         inv.argv.insert(inv.argv.end(), args.begin(), args.end());
         inv.env = base_environment();
         inv.input = input;
@@ -156,7 +159,7 @@ public:
         return FileState{read(path).value_or(""), st.st_mode & 07777};
     }
 
-private:
+  private:
     std::string upper() const { return dir_ + "/upper"; }
     std::string rule_path() const { return upper() + "/udev/rules.d/99-orlix-userspace.rules"; }
     std::string records_path() const { return dir_ + "/records"; }
@@ -190,11 +193,20 @@ private:
         fs::create_directories(udev + "/rules.d");
         ASSERT_EQ(::setxattr(udev.c_str(), "trusted.overlay.opaque", "y", 1, 0), 0) << "opaque";
         switch (etc) {
-            case Etc::OtherRule: write(rule_path(), OTHER_RULE, 0600); break;
-            case Etc::Rule: write(rule_path(), RULE, 0644); break;
-            case Etc::DanglingLink: fs::create_symlink("/nonexistent/orlix-rule", rule_path()); break;
-            case Etc::LinkToDir: fs::create_symlink("/etc", rule_path()); break;
-            default: break;
+            case Etc::OtherRule:
+                write(rule_path(), OTHER_RULE, 0600);
+                break;
+            case Etc::Rule:
+                write(rule_path(), RULE, 0644);
+                break;
+            case Etc::DanglingLink:
+                fs::create_symlink("/nonexistent/orlix-rule", rule_path());
+                break;
+            case Etc::LinkToDir:
+                fs::create_symlink("/etc", rule_path());
+                break;
+            default:
+                break;
         }
     }
 
@@ -204,16 +216,14 @@ private:
 std::string expand(std::string text) {
     const std::string key = "{ORLIX}";
     const std::string exe = fs::canonical(orlix_bin()).string();
-    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), exe);
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+        text.replace(at, key.size(), exe);
     return text;
 }
 
-void require_root() {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root: each udev case mounts an overlay on /etc in a private mount "
-                        "namespace and switches to user nobody with setpriv";
-    }
-}
+constexpr const char* NEEDS_ROOT =
+    "needs root: each udev case mounts an overlay on /etc in a private mount namespace and "
+    "switches to user nobody with setpriv";
 
 // ---- install and uninstall ----------------------------------------------------------------
 
@@ -233,8 +243,14 @@ struct UdevCase {
     bool read_only_rules = false;
 };
 
+void PrintTo(const UdevCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const FileState RULE_0644{RULE, 0644};
 
+// One row per case; kept in rows rather than one field per line.
+// clang-format off
 const std::vector<UdevCase> UDEV_CASES = {
     // As root: no prompt (the "n" answer is never read), no sudo, the work is done here.
     {.name = "root install creates the missing directories", .who = Who::Root,
@@ -365,11 +381,12 @@ const std::vector<UdevCase> UDEV_CASES = {
      .err = write_error("exec sudo", "No such file or directory (os error 2)"), .status = 1,
      .file = std::nullopt, .records = "", .tools = Tools::NoSudo},
 };
+// clang-format on
 
 class UdevCases : public testing::TestWithParam<UdevCase> {};
 
 TEST_P(UdevCases, OutputFileAndExternalRuns) {
-    require_root();
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     const UdevCase& c = GetParam();
     const Sandbox box(c.etc, c.udevadm, c.tools);
     const Completed r = box.run(c.who, c.args, c.input, c.read_only_rules);
@@ -385,8 +402,9 @@ TEST_P(UdevCases, OutputFileAndExternalRuns) {
     EXPECT_EQ(box.records(), expand(c.records)) << "udevadm and sudo runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Udev, UdevCases, testing::ValuesIn(UDEV_CASES),
-                         [](const auto& info) { return case_name({info.param.name, {}, {}, {}}); });
+INSTANTIATE_TEST_SUITE_P(Udev, UdevCases, testing::ValuesIn(UDEV_CASES), [](const auto& info) {
+    return case_name({info.param.name, {}, {}, {}});
+});
 
 // ---- show ---------------------------------------------------------------------------------
 
@@ -408,10 +426,14 @@ const std::vector<ShowCase> SHOW_CASES = {
     {"verbose", Etc::Rule, {"-vvv", "udev", "show"}, true},
 };
 
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UdevShow : public testing::TestWithParam<ShowCase> {};
 
 TEST_P(UdevShow, BodyOnStdoutStatusOnStderr) {
-    require_root();
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     const ShowCase& c = GetParam();
     const Sandbox box(c.etc);
     const Completed r = box.run(Who::User, c.args, "");
@@ -423,13 +445,14 @@ TEST_P(UdevShow, BodyOnStdoutStatusOnStderr) {
     EXPECT_EQ(box.records(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Udev, UdevShow, testing::ValuesIn(SHOW_CASES),
-                         [](const auto& info) { return case_name({info.param.name, {}, {}, {}}); });
+INSTANTIATE_TEST_SUITE_P(Udev, UdevShow, testing::ValuesIn(SHOW_CASES), [](const auto& info) {
+    return case_name({info.param.name, {}, {}, {}});
+});
 
 // ---- one machine over several runs --------------------------------------------------------
 
 TEST(UdevRoundTrip, InstallShowUninstallShow) {
-    require_root();
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     struct Step {
         Who who;
         std::vector<std::string> args;
