@@ -157,7 +157,7 @@ std::vector<CliCase> zone_cases() {
          .status = 1, .mice = da, .reports = ""},
         {.name = "zone of another model", .args = {"effect", "spectrum", "scroll"},
          .err = "Error: unknown zone scroll\n", .status = 1, .mice = da, .reports = ""},
-        {.name = "non-ASCII is not folded", .args = {"brightness", "LOGÖ"},
+        {.name = "non-ASCII name echoed as typed", .args = {"brightness", "LOGÖ"},
          .err = "Error: unknown zone LOGÖ\n", .status = 1, .mice = da, .reports = ""},
         {.name = "no lighting whatever the zone", .args = {"effect", "none", "nowhere"},
          .err = NO_LIGHTING, .status = 1, .mice = {ABYSSUS}, .reports = ""},
