@@ -478,7 +478,7 @@ _orlix() {
         elif ((npos == 0 && !helpmode)) && [[ -n $REPLY && $w == help ]]; then
             helpmode=1
         else
-            ((npos++))
+            npos=$((npos + 1))
         fi
     done
 
@@ -630,7 +630,7 @@ _orlix() {
         elif ((npos == 0 && !helpmode)) && ((${#reply})) && [[ $w == help ]]; then
             helpmode=1
         else
-            ((npos++))
+            npos=$((npos + 1))
         fi
     done
 
