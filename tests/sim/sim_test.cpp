@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sim, testing::Values(
            " $PROBE xfer /dev/hidraw1 " + DPI_READ + " " + DPI_READ),
         "open ok\n" + ok("st=04 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320") +
         ok(DPI_ANSWER)},
+    SimCase{"an explicit fault wins over chaos",
+        {"--mouse", "1532:00a3,chaos=7,write-errno=EIO"}, three_dpi_reads(),
+        "open ok\n"
+        "send -1 ioctl (SFEATURE): Input/output error\n"
+        "send -1 ioctl (SFEATURE): Input/output error\n"
+        "send -1 ioctl (SFEATURE): Input/output error\n",
+        1, "", frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x04, 0x85, 0x07, "01") +
+        frame(0xff, 0x04, 0x85, 0x07, "01")},
     SimCase{"deny-open spares the other mice",
         {"--mouse", "1532:00a3,deny-open", "--mouse", "1532:00a3"},
         sh("$PROBE list; $PROBE xfer /dev/hidraw0; $PROBE xfer /dev/hidraw1 " + DPI_READ),
@@ -297,9 +306,114 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
         "orlix-sim: --mouse 1532:00a3,status=05@0: exchange numbers start at 1\n", std::nullopt},
     SimCase{"unknown mouse option", {"--mouse", "1532:00a3,dpi=800,bogus"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,dpi=800,bogus: unknown mouse option 'bogus'\n", std::nullopt},
+    SimCase{"bad chaos seed", {"--mouse", "1532:00a3,chaos=-1"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,chaos=-1: bad chaos seed '-1'\n", std::nullopt},
     SimCase{"unknown option", {"--mice", "1532:00a3"}, sh("true"), "", 125,
         "orlix-sim: unknown option '--mice' (see --help)\n", std::nullopt}),
     case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Chaos: a seed decides every answer, so a run repeats exactly; another seed gives another run.
+
+/// Writes and reads in two processes, so that refused writes show in what is read back later.
+std::vector<std::string> chaos_session() {
+    std::string requests;
+    for (int i = 0; i < 20; ++i) {
+        requests += " 04:05:07:0100640190 04:85:07:01 04:86:26:01 00:85:01 00:82:16 07:83:02";
+    }
+    return sh("$PROBE xfer /dev/hidraw0" + requests + "; $PROBE xfer /dev/hidraw0" + requests);
+}
+
+struct ChaosPair {
+    std::string name;
+    std::string first;   ///< --mouse value of the first run
+    std::string second;  ///< --mouse value of the second run
+    bool same;           ///< the two runs give the same output and report log
+};
+
+void PrintTo(const ChaosPair& c, std::ostream* os) { *os << c.name; }
+
+class SimChaosPair : public testing::TestWithParam<ChaosPair> {};
+
+TEST_P(SimChaosPair, Repeatability) {
+    const ChaosPair& c = GetParam();
+    const SimRun first = run_sim({"first", {"--mouse", c.first}, chaos_session(), ""});
+    const SimRun second = run_sim({"second", {"--mouse", c.second}, chaos_session(), ""});
+    ASSERT_EQ(first.completed.err, "");
+    ASSERT_EQ(second.completed.err, "");
+    if (c.same) {
+        EXPECT_EQ(first.completed.out, second.completed.out);
+        EXPECT_EQ(first.completed.status, second.completed.status);
+        EXPECT_EQ(first.reports, second.reports);
+    } else {
+        EXPECT_NE(first.completed.out, second.completed.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chaos, SimChaosPair, testing::Values(
+    ChaosPair{"same seed twice", "1532:007c,chaos=42", "1532:007c,chaos=42", true},
+    ChaosPair{"largest seed twice", "1532:007c,chaos=18446744073709551615",
+              "1532:007c,chaos=18446744073709551615", true},
+    ChaosPair{"neighbouring seeds", "1532:007c,chaos=1", "1532:007c,chaos=2", false},
+    ChaosPair{"seed zero and a healthy mouse", "1532:007c,chaos=0", "1532:007c", false}),
+    [](const testing::TestParamInfo<ChaosPair>& info) {
+        std::string s;
+        for (char ch : info.param.name) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return s;
+    });
+
+/// Each kind of misbehaviour that chaos promises shows up among a few hundred DPI reads; each
+/// row is a line hid_probe prints for it.
+struct ChaosKind {
+    std::string name;
+    std::string line;  ///< ECMAScript regular expression for one whole output line
+};
+
+void PrintTo(const ChaosKind& c, std::ostream* os) { *os << c.name; }
+
+const std::string& chaotic_dpi_reads() {
+    static const std::string out = [] {
+        std::string requests;
+        for (int i = 0; i < 500; ++i) requests += " " + DPI_READ;
+        return run_sim({"kinds", {"--mouse", "1532:00a3,chaos=1"},
+                        sh("$PROBE xfer /dev/hidraw0" + requests), ""})
+            .completed.out;
+    }();
+    return out;
+}
+
+class SimChaosKind : public testing::TestWithParam<ChaosKind> {};
+
+TEST_P(SimChaosKind, ShowsUp) {
+    const std::regex line(GetParam().line);
+    std::istringstream out(chaotic_dpi_reads());
+    bool seen = false;
+    for (std::string l; !seen && std::getline(out, l);) seen = std::regex_match(l, line);
+    EXPECT_TRUE(seen) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chaos, SimChaosKind, testing::Values(
+    ChaosKind{"healthy answer", "get 91 " + DPI_ANSWER},
+    ChaosKind{"write refused", R"(send -1 ioctl \(SFEATURE\): .*)"},
+    ChaosKind{"write taken in part", R"(send ([0-9]|[1-8][0-9]|90))"},
+    ChaosKind{"read refused", R"(get -1 ioctl \(GFEATURE\): .*)"},
+    ChaosKind{"answer without its id byte", "get 90 st=.*"},
+    ChaosKind{"answer cut short", "get ([0-9]|[1-8][0-9]) raw=.*"},
+    ChaosKind{"answer too long", "get (9[2-9]|[1-9][0-9]{2,}) raw=.*"},
+    ChaosKind{"failure or unknown status", "get 91 st=(0[3-9a-f]|[1-9a-f][0-9a-f]) .*"},
+    ChaosKind{"success status other than 02", "get 91 st=0[01] .*"},
+    ChaosKind{"other class", "get 91 .* cls=(?!04).*"},
+    ChaosKind{"other command", "get 91 .* cmd=(?!85).*"},
+    ChaosKind{"other sequence", "get 91 .* seq=(?!0000).*"},
+    ChaosKind{"other transaction id", "get 91 .* tx=(?!ff).*"},
+    ChaosKind{"data size past the arguments", "get 91 .* size=(5[1-9a-f]|[6-9a-f][0-9a-f]) .*"},
+    ChaosKind{"other argument bytes", "get 91 st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=(?!0103200320$).*"},
+    ChaosKind{"bad checksum", ".* bad-checksum"}),
+    [](const testing::TestParamInfo<ChaosKind>& info) {
+        std::string s;
+        for (char ch : info.param.name) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return s;
+    });
 
 TEST(SimCleanup, TestbedTreeIsRemoved) {
     SimRun r = run_sim({"tree", {"--mouse", "1532:00a3"}, sh("echo \"$UMOCKDEV_DIR\""), ""});

@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint8_t STATUS_OK = 0x02;
 constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
 constexpr std::size_t MAX_STAGE_RECORDS = 11;  // 3 head bytes + 11 x 7 fit in 80 arguments
+constexpr std::size_t CHECKSUM_AT = 89;        // wire offset: report id, then 88 report bytes
 
 constexpr unsigned key(std::uint8_t cls, std::uint8_t cmd) { return (unsigned{cls} << 8) | cmd; }
 
@@ -46,8 +47,16 @@ IoctlResult Mouse::write_feature(const std::uint8_t* bytes, std::size_t len) {
     if (const Fault* f = fault(Fault::Kind::WriteErrno, exchange, request)) {
         return {-1, static_cast<int>(f->value)};
     }
-    pending_ = Pending{exchange, request, respond(request)};
+    std::optional<ChaosExchange> chaos;
+    if (options_.chaos) {
+        chaos.emplace(*options_.chaos, exchange);
+        if (chaos->write().error != 0) return {-1, chaos->write().error};
+    }
+    Pending p{exchange, request, respond(request), {}};
+    if (chaos) p.chaos = chaos->disturb(request, p.answer);
+    pending_ = p;
     if (const Fault* f = fault(Fault::Kind::PartialWrite, exchange, request)) return {f->value};
+    if (chaos && chaos->write().written >= 0) return {chaos->write().written};
     return {static_cast<long>(len)};
 }
 
@@ -60,6 +69,7 @@ IoctlResult Mouse::read_feature(WireBuffer& out) {
     auto applies = [&](K kind) { return fault(kind, p.exchange, p.request); };
 
     if (const Fault* f = applies(K::ReadErrno)) return {-1, static_cast<int>(f->value)};
+    if (p.chaos.error != 0) return {-1, p.chaos.error};
     Report answer = p.answer;
     if (const Fault* f = applies(K::Answer)) {
         std::copy(f->bytes.begin(), f->bytes.end(), answer.arguments.begin());
@@ -69,18 +79,17 @@ IoctlResult Mouse::read_feature(WireBuffer& out) {
     if (const Fault* f = applies(K::Cmd)) answer.command_id = static_cast<std::uint8_t>(f->value);
     if (const Fault* f = applies(K::Seq)) answer.sequence = static_cast<std::uint16_t>(f->value);
     out = orlix::hid::encode(answer);
+    if (p.chaos.bad_checksum) out[CHECKSUM_AT] ^= 0xff;
     if (const Fault* f = applies(K::Raw)) {
         out.fill(0);
         std::copy(f->bytes.begin(), f->bytes.end(), out.begin() + 1);
     }
-    long len = static_cast<long>(out.size());
-    if (const Fault* f = applies(K::AnswerLen)) {
-        len = f->value;
-        // A 90-byte answer is the report without its id byte, as some devices deliver it.
-        if (len == static_cast<long>(orlix::hid::REPORT_LEN)) {
-            std::memmove(out.data(), out.data() + 1, orlix::hid::REPORT_LEN);
-            out.back() = 0;
-        }
+    long len = p.chaos.length;
+    if (const Fault* f = applies(K::AnswerLen)) len = f->value;
+    // A 90-byte answer is the report without its id byte, as some devices deliver it.
+    if (len == static_cast<long>(orlix::hid::REPORT_LEN)) {
+        std::memmove(out.data(), out.data() + 1, orlix::hid::REPORT_LEN);
+        out.back() = 0;
     }
     return {len};
 }

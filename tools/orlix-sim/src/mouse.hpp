@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "chaos.hpp"
 #include "options.hpp"
 #include "orlix/hid/report.hpp"
 
@@ -35,6 +36,7 @@ private:
         unsigned exchange;
         orlix::hid::Report request;
         orlix::hid::Report answer;
+        ChaosRead chaos;  ///< a healthy read unless the mouse is chaotic
     };
 
     /// The answer a healthy mouse gives; applies writes to the state.

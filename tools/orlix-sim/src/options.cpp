@@ -26,6 +26,8 @@ const char* const USAGE =
     "Faults (each may end in @N for the Nth exchange or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
     "  cmd=HH seq=HHHH raw=HEX answer=HEX\n"
+    "Chaos: chaos=SEED  every exchange may misbehave, drawn from SEED (0 to 2^64-1);\n"
+    "  the same seed and the same requests give the same answers; faults still apply\n"
     "HID options: iface=N serial=TEXT name=TEXT\n"
     "\n"
     "--report-log FILE  write every feature report sent to a mouse, one hex line each\n"
@@ -110,7 +112,7 @@ std::string parse_text(std::string_view text, std::string_view what) {
 
 constexpr std::string_view VALUED_KEYS[] = {
     "iface", "copies", "serial", "dpi", "stages", "poll", "idle", "level", "charging",
-    "threshold", "brightness", "firmware", "device-serial", "device-serial-hex"};
+    "threshold", "brightness", "firmware", "device-serial", "device-serial-hex", "chaos"};
 
 std::pair<std::uint16_t, std::uint16_t> parse_ids(std::string_view text) {
     auto colon = text.find(':');
@@ -258,6 +260,8 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
         }
         if (auto kind = fault_kind(key)) {
             m.faults.push_back(parse_fault(*kind, value));
+        } else if (key == "chaos") {
+            m.chaos = parse_decimal(value, ~0UL, "chaos seed");
         } else if (key == "iface") {
             m.interface = static_cast<int>(parse_decimal(value, 255, "interface number"));
         } else if (key == "copies") {

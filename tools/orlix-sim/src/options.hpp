@@ -72,6 +72,7 @@ struct MouseOptions {
     bool deny_open = false;
     MouseState state;
     std::vector<Fault> faults;
+    std::optional<std::uint64_t> chaos;  ///< seed of a misbehaving mouse
 };
 
 /// One --hid option: a device that is listed and can be opened, but speaks no protocol.
