@@ -36,10 +36,13 @@ using orlix::grammar::Type;
 
 // The parser adds these two to every command (version only at the top); they are not part of
 // the grammar table, so they are repeated here with the parser's texts.
-constexpr Arg HELP_FLAG{.id = "help", .kind = Kind::Flag, .short_name = 'h', .long_name = "help",
-                        .help = "Print help"};
-constexpr Arg VERSION_FLAG{.id = "version", .kind = Kind::Flag, .short_name = 'V',
-                           .long_name = "version", .help = "Print version"};
+constexpr Arg HELP_FLAG{
+    .id = "help", .kind = Kind::Flag, .short_name = 'h', .long_name = "help", .help = "Print help"};
+constexpr Arg VERSION_FLAG{.id = "version",
+                           .kind = Kind::Flag,
+                           .short_name = 'V',
+                           .long_name = "version",
+                           .help = "Print version"};
 constexpr std::string_view HELP_NAME = "help";
 
 // ---- the grammar as the documents see it --------------------------------------------------
@@ -64,14 +67,17 @@ std::vector<Node> nodes() {
         if (path.empty()) n.options.push_back(&VERSION_FLAG);
         out.push_back(std::move(n));
         for (const Command& sub : c.subcommands) {
-            self(self, sub, path.empty() ? std::string(sub.name) : path + " " + std::string(sub.name));
+            self(self, sub,
+                 path.empty() ? std::string(sub.name) : path + " " + std::string(sub.name));
         }
     };
     visit(visit, orlix::grammar::root(), "");
     return out;
 }
 
-bool takes_value(const Arg& a) { return a.kind == Kind::Option; }
+bool takes_value(const Arg& a) {
+    return a.kind == Kind::Option;
+}
 
 /// The option's help, or that of an option with the same name elsewhere in the tree: the same
 /// flag on sibling commands (udev install and uninstall's --yes) has its text only once.
@@ -79,7 +85,8 @@ std::string_view help_of(const Arg& a, const std::vector<Node>& all) {
     if (!a.help.empty()) return a.help;
     for (const Node& n : all) {
         for (const Arg* other : n.options) {
-            if (other->id == a.id && other->kind == a.kind && !other->help.empty()) return other->help;
+            if (other->id == a.id && other->kind == a.kind && !other->help.empty())
+                return other->help;
         }
     }
     return {};
@@ -87,9 +94,12 @@ std::string_view help_of(const Arg& a, const std::vector<Node>& all) {
 
 std::string max_of(Type t) {
     switch (t) {
-        case Type::U8: return "255";
-        case Type::U16: return "65535";
-        case Type::Text: break;
+        case Type::U8:
+            return "255";
+        case Type::U16:
+            return "65535";
+        case Type::Text:
+            break;
     }
     return "";
 }
@@ -120,7 +130,9 @@ std::vector<std::string> zone_names() {
     return out;
 }
 
-bool is_zone(const Arg& a) { return a.id == "zone"; }
+bool is_zone(const Arg& a) {
+    return a.id == "zone";
+}
 
 // ---- roff ---------------------------------------------------------------------------------
 
@@ -130,13 +142,18 @@ std::string roff(std::string_view text) {
     bool bold = false;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\e"; break;
-            case '-': out += "\\-"; break;
+            case '\\':
+                out += "\\e";
+                break;
+            case '-':
+                out += "\\-";
+                break;
             case '`':
                 out += bold ? "\\fR" : "\\fB";
                 bold = !bold;
                 break;
-            default: out += c;
+            default:
+                out += c;
         }
     }
     if (bold) out += "\\fR";
@@ -187,10 +204,12 @@ std::string roff_synopsis(const Node& n) {
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
-    if (a.type != Type::Text) parts.push_back(fmt::format("A number from 0 to {}.", max_of(a.type)));
+    if (a.type != Type::Text)
+        parts.push_back(fmt::format("A number from 0 to {}.", max_of(a.type)));
     if (is_zone(a)) {
         std::string zones;
-        for (const auto& z : zone_names()) zones += (zones.empty() ? "" : ", ") + fmt::format("\\fB{}\\fR", z);
+        for (const auto& z : zone_names())
+            zones += (zones.empty() ? "" : ", ") + fmt::format("\\fB{}\\fR", z);
         parts.push_back(fmt::format("A lighting zone of the mouse: {}.", zones));
     }
     if (a.multiple) parts.push_back("May be given several times.");
@@ -324,9 +343,10 @@ std::string man_page(const ManInputs& in) {
     out += ".SH EXIT STATUS\n";
     const std::pair<int, std::string_view> status[] = {
         {0, "Success, and after printing help or the version."},
-        {1, "The command failed: no supported mouse, the mouse could not be opened, it refused "
-            "or did not support the request, a value was outside the model's limits, or the udev "
-            "rule could not be installed. An error report is printed on standard error."},
+        {1,
+         "The command failed: no supported mouse, the mouse could not be opened, it refused "
+         "or did not support the request, a value was outside the model's limits, or the udev "
+         "rule could not be installed. An error report is printed on standard error."},
         {2, "Usage error: the command line does not follow the grammar above."},
     };
     for (const auto& [code, text] : status) out += fmt::format(".TP\n.B {}\n{}\n", code, text);
@@ -525,7 +545,8 @@ std::string bash_completion() {
     const auto all = nodes();
     std::string out;
     out += "# bash completion for orlix                                -*- shell-script -*-\n";
-    out += "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
+    out +=
+        "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
     std::vector<std::string> pairs;
     for (const auto& [pair, name] : device_pairs()) pairs.push_back(pair);
     out += fmt::format("_orlix_devices={}\n", squote(words(pairs)));
@@ -538,15 +559,17 @@ std::string bash_completion() {
 
     std::string value_opts;
     for (const auto& o : value_options()) value_opts += (value_opts.empty() ? "" : "|") + o;
-    out += fmt::format("_orlix_takes_value() {{\n    case $1 in\n    {}) return 0 ;;\n    esac\n"
-                       "    return 1\n}}\n\n",
-                       value_opts);
+    out += fmt::format(
+        "_orlix_takes_value() {{\n    case $1 in\n    {}) return 0 ;;\n    esac\n"
+        "    return 1\n}}\n\n",
+        value_opts);
 
     out += "# Subcommands of a command path (\"\" is the top level), in REPLY.\n";
     out += "_orlix_subcommands() {\n    case $1 in\n";
     for (const Node& n : all) {
         if (n.command->subcommands.empty()) continue;
-        out += fmt::format("    {}) REPLY={} ;;\n", squote(n.path), squote(words(subcommand_names(n))));
+        out += fmt::format("    {}) REPLY={} ;;\n", squote(n.path),
+                           squote(words(subcommand_names(n))));
     }
     out += "    *) REPLY='' ;;\n    esac\n}\n\n";
 
@@ -573,7 +596,8 @@ std::string bash_completion() {
     if (!multi.empty()) {
         std::string pat;
         for (const auto& m : multi) pat += (pat.empty() ? "" : "|") + m;
-        out += fmt::format("    {}) ((i >= ${{#kinds[@]}})) && i=$((${{#kinds[@]}} - 1)) ;;\n", pat);
+        out +=
+            fmt::format("    {}) ((i >= ${{#kinds[@]}})) && i=$((${{#kinds[@]}} - 1)) ;;\n", pat);
     }
     out += "    esac\n    REPLY=${kinds[i]:-}\n}\n";
     out += BASH_WALK;
@@ -676,10 +700,12 @@ std::string zsh_completion() {
     std::string out;
     out += "#compdef orlix\n";
     out += "# zsh completion for orlix.\n";
-    out += "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
+    out +=
+        "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
 
     out += "_orlix_device_entries=(\n";
-    for (const auto& [pair, name] : device_pairs()) out += "    " + describe_entry(pair, name) + "\n";
+    for (const auto& [pair, name] : device_pairs())
+        out += "    " + describe_entry(pair, name) + "\n";
     out += ")\n";
     out += "_orlix_zone_entries=(";
     for (const auto& z : zone_names()) out += " " + squote(z);
@@ -692,9 +718,10 @@ std::string zsh_completion() {
                        dev.short_name, dev.long_name);
     std::string value_opts;
     for (const auto& o : value_options()) value_opts += (value_opts.empty() ? "" : "|") + o;
-    out += fmt::format("_orlix_takes_value() {{\n    case $1 in\n    ({}) return 0 ;;\n    esac\n"
-                       "    return 1\n}}\n\n",
-                       value_opts);
+    out += fmt::format(
+        "_orlix_takes_value() {{\n    case $1 in\n    ({}) return 0 ;;\n    esac\n"
+        "    return 1\n}}\n\n",
+        value_opts);
 
     out += "# Subcommands of a command path as name:description, in reply.\n";
     out += "_orlix_subcommands() {\n    case $1 in\n";
@@ -703,7 +730,8 @@ std::string zsh_completion() {
         out += fmt::format("    ({})\n        reply=(\n", squote(n.path));
         for (const Command& sub : n.command->subcommands) {
             out += "            " +
-                   (sub.about.empty() ? squote(sub.name) : describe_entry(sub.name, sub.about)) + "\n";
+                   (sub.about.empty() ? squote(sub.name) : describe_entry(sub.name, sub.about)) +
+                   "\n";
         }
         out += "        ) ;;\n";
     }
@@ -715,8 +743,12 @@ std::string zsh_completion() {
         out += fmt::format("    ({})\n        reply=(\n", squote(n.path));
         for (const Arg* a : n.options) {
             const std::string help(help_of(*a, all));
-            if (a->short_name != 0) out += "            " + describe_entry(fmt::format("-{}", a->short_name), help) + "\n";
-            if (!a->long_name.empty()) out += "            " + describe_entry(fmt::format("--{}", a->long_name), help) + "\n";
+            if (a->short_name != 0)
+                out +=
+                    "            " + describe_entry(fmt::format("-{}", a->short_name), help) + "\n";
+            if (!a->long_name.empty())
+                out +=
+                    "            " + describe_entry(fmt::format("--{}", a->long_name), help) + "\n";
         }
         out += "        ) ;;\n";
     }
@@ -734,7 +766,9 @@ std::string zsh_completion() {
     for (const Node& n : all) {
         if (last_is_multiple(n)) pat += (pat.empty() ? "" : "|") + squote(n.path);
     }
-    if (!pat.empty()) out += fmt::format("    case $1 in\n    ({}) ((i > ${{#kinds}})) && i=${{#kinds}} ;;\n    esac\n", pat);
+    if (!pat.empty())
+        out += fmt::format(
+            "    case $1 in\n    ({}) ((i > ${{#kinds}})) && i=${{#kinds}} ;;\n    esac\n", pat);
     out += "    REPLY=${kinds[i]:-}\n}\n";
     out += ZSH_WALK;
     return out;
@@ -819,7 +853,8 @@ std::string fish_completion() {
     const auto all = nodes();
     std::string out;
     out += "# fish completion for orlix.\n";
-    out += "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
+    out +=
+        "# Generated by orlix-docgen from the orlix command-line grammar and device catalogue.\n\n";
     out += "set -g __orlix_value_options --";
     for (const auto& o : value_options()) out += " " + squote(o, true);
     out += "\n\n";
@@ -838,7 +873,9 @@ std::string fish_completion() {
         out += fmt::format("        case {}\n            set kinds {}\n", squote(n.path, true),
                            words(positional_kinds(n)));
         if (last_is_multiple(n)) {
-            out += "            test $index -ge (count $kinds); and set index (math (count $kinds) - 1)\n";
+            out +=
+                "            test $index -ge (count $kinds); and set index (math (count $kinds) - "
+                "1)\n";
         }
     }
     out += "    end\n    set -l i (math $index + 1)\n";
@@ -849,7 +886,8 @@ std::string fish_completion() {
     for (const Node& n : all) {
         if (n.command->subcommands.empty()) continue;
         for (const Command& sub : n.command->subcommands) {
-            out += fmt::format("complete -c orlix -n {} -a {}", squote("__orlix_wants_subcommand " + squote(n.path, true), true),
+            out += fmt::format("complete -c orlix -n {} -a {}",
+                               squote("__orlix_wants_subcommand " + squote(n.path, true), true),
                                squote(sub.name, true));
             if (!sub.about.empty()) out += " -d " + squote(plain(sub.about), true);
             out += "\n";
@@ -865,8 +903,9 @@ std::string fish_completion() {
     std::set<const Arg*> done;
     for (const Node& n : all) {
         for (const Arg* a : n.options) {
-            const bool global = a == &HELP_FLAG || std::any_of(globals.begin(), globals.end(),
-                                                               [&](const Arg& g) { return &g == a; });
+            const bool global =
+                a == &HELP_FLAG ||
+                std::any_of(globals.begin(), globals.end(), [&](const Arg& g) { return &g == a; });
             if (global && !done.insert(a).second) continue;
             std::string line = "complete -c orlix";
             if (!global) line += " -n " + squote("__orlix_at " + squote(n.path, true), true);
