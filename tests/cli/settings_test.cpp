@@ -485,6 +485,8 @@ const Session SESSIONS[] = {
      get_dpi(0x3f), DPI_RANGE},
 };
 
+void PrintTo(const Session& s, std::ostream* os) { *os << s.name; }
+
 class SettingsSession : public testing::TestWithParam<Session> {};
 TEST_P(SettingsSession, WriteThenRead) {
     const Session& s = GetParam();
