@@ -1,5 +1,7 @@
 # Shared by the installation tests: sourced with the path of paths.sh as the first argument.
-set -euo pipefail
+set -eEuo pipefail
+# A command that fails outside a check ends the test; say which one.
+trap 'echo "FAIL: line $LINENO: \`$BASH_COMMAND\` exited with status $?" >&2' ERR
 # shellcheck source=/dev/null
 paths_file=$1
 . "$paths_file"

@@ -30,7 +30,7 @@ offered() {
         source "$1" >/dev/null
         words=("${@:2}"); CURRENT=$#words
         _orlix
-    ' zsh "$dir/_orlix" "$@" 2>&1
+    ' zsh "$dir/_orlix" "$@" 2>&1 || true  # nothing to offer is a status of 1
 }
 offers() {
     local want=$1
