@@ -91,6 +91,19 @@ Filter parse_filter(std::string_view spec) {
 
 std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning) {
     if (!filter.pattern) return std::nullopt;
+    // A message filter has no use for back-references, and the regex compiler's reading of a
+    // long back-reference number overflows; refuse them before they reach it.
+    const std::string& p = *filter.pattern;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i] != '\\') continue;
+        if (p[i + 1] >= '1' && p[i + 1] <= '9') {
+            if (warning != nullptr) {
+                *warning = "warning: invalid regex filter - backreferences are not supported";
+            }
+            return std::nullopt;
+        }
+        ++i;  // the escaped character is not an escape of its own
+    }
     try {
         return std::regex(*filter.pattern);
     } catch (const std::regex_error& e) {

@@ -155,6 +155,9 @@ std::vector<CliCase> logging_cases() {
         {.name = "too many slashes", .args = {"dpi"}, .out = "800x800\n",
          .err = "warning: invalid logging spec 'a/b/c' (too many '/'s), ignoring it\n", .mice = cobra,
          .env = {"ORLIX_LOG=a/b/c"}},
+        {.name = "back-reference refused", .args = {"dpi"}, .out = "800x800\n",
+         .err = "warning: invalid regex filter - backreferences are not supported\n", .mice = cobra,
+         .env = {"ORLIX_LOG=error/^T\\1111111111111111111111111111111111111"}},
         {.name = "colour forced", .args = {"-vv", "dpi"}, .out = "800x800\n",
          .err = "\x1b[90m[\x1b[0m\x1b[34mDEBUG\x1b[0m orlix_hid::transport\x1b[90m]\x1b[0m opening "
                 "Razer device 1532:00a3 interface 0 path \"/dev/hidraw0\"\n",

@@ -106,6 +106,22 @@ TEST(LogFilter, WarningsAndPattern) {
     EXPECT_FALSE(g.pattern);
 }
 
+TEST(LogFilter, PatternCompiles) {
+    std::string warning;
+    EXPECT_TRUE(logging::compile_pattern(logging::parse_filter("trace/^TX"), &warning));
+    EXPECT_EQ(warning, "");
+    EXPECT_TRUE(logging::compile_pattern(logging::parse_filter("trace/a\\\\1"), &warning))
+        << "an escaped backslash before a digit is no back-reference";
+    EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace"), &warning));
+    // Back-references are refused before the regex compiler reads their number.
+    EXPECT_FALSE(logging::compile_pattern(
+        logging::parse_filter("trace/^T\\1111111111111111111111111111111"), &warning));
+    EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
+    warning.clear();
+    EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/(unclosed"), &warning));
+    EXPECT_TRUE(warning.starts_with("warning: invalid regex filter - ")) << warning;
+}
+
 TEST(LogRecord, LayoutAndColour) {
     using logging::Level;
     EXPECT_EQ(logging::format_record(Level::Debug, "orlix_hid::transport", "opening", false),
