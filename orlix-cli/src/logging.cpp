@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,8 +44,8 @@ Filter parse_filter(std::string_view spec) {
     std::string_view mods = spec;
     if (auto slash = spec.find('/'); slash != std::string_view::npos) {
         if (spec.find('/', slash + 1) != std::string_view::npos) {
-            filter.warnings.push_back(
-                fmt::format("warning: invalid logging spec '{}' (too many '/'s), ignoring it", spec));
+            filter.warnings.push_back(fmt::format(
+                "warning: invalid logging spec '{}' (too many '/'s), ignoring it", spec));
             filter.directives.push_back({"", Level::Error});
             return filter;
         }
@@ -82,32 +83,43 @@ Filter parse_filter(std::string_view spec) {
         }
     }
     if (filter.directives.empty()) filter.directives.push_back({"", Level::Error});
-    std::stable_sort(filter.directives.begin(), filter.directives.end(),
-                     [](const Directive& a, const Directive& b) {
-                         return a.target.size() < b.target.size();
-                     });
+    std::stable_sort(
+        filter.directives.begin(), filter.directives.end(),
+        [](const Directive& a, const Directive& b) { return a.target.size() < b.target.size(); });
     return filter;
 }
 
 std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning) {
     if (!filter.pattern) return std::nullopt;
-    // A message filter has no use for back-references, and the regex compiler's reading of a
-    // long back-reference number overflows; refuse them before they reach it.
+    // A message filter has no use for back-references, and the regex compiler reads the
+    // numbers of back-references and repetition counts without an overflow check; refuse them
+    // before they reach it.
     const std::string& p = *filter.pattern;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-        if (p[i] != '\\') continue;
-        if (p[i + 1] >= '1' && p[i + 1] <= '9') {
-            if (warning != nullptr) {
-                *warning = "warning: invalid regex filter - backreferences are not supported";
+    const char* refused = nullptr;
+    for (std::size_t i = 0; i < p.size() && refused == nullptr; ++i) {
+        if (p[i] == '\\' && i + 1 < p.size()) {
+            if (p[i + 1] >= '1' && p[i + 1] <= '9') refused = "backreferences are not supported";
+            ++i;  // the escaped character is not an escape of its own
+        } else if (p[i] == '{') {
+            std::size_t digits = 0;
+            for (std::size_t j = i + 1;
+                 j < p.size() && (std::isdigit(static_cast<unsigned char>(p[j])) || p[j] == ',');
+                 ++j) {
+                digits = p[j] == ',' ? 0 : digits + 1;
+                if (digits > 9) refused = "repetition count too large";
             }
-            return std::nullopt;
         }
-        ++i;  // the escaped character is not an escape of its own
+    }
+    if (refused != nullptr) {
+        if (warning != nullptr)
+            *warning = fmt::format("warning: invalid regex filter - {}", refused);
+        return std::nullopt;
     }
     try {
         return std::regex(*filter.pattern);
     } catch (const std::regex_error& e) {
-        if (warning != nullptr) *warning = fmt::format("warning: invalid regex filter - {}", e.what());
+        if (warning != nullptr)
+            *warning = fmt::format("warning: invalid regex filter - {}", e.what());
         return std::nullopt;
     }
 }
@@ -123,13 +135,13 @@ bool allows(const Filter& filter, Level level, std::string_view target) {
 std::string format_record(Level level, std::string_view target, std::string_view message,
                           bool colour) {
     static constexpr std::string_view NAMES[] = {"", "ERROR", "WARN", "INFO", "DEBUG", "TRACE"};
-    static constexpr std::string_view STYLES[] = {"", "\x1b[1m\x1b[31m", "\x1b[33m", "\x1b[32m",
-                                                  "\x1b[34m", "\x1b[36m"};
+    static constexpr std::string_view STYLES[] = {"",         "\x1b[1m\x1b[31m", "\x1b[33m",
+                                                  "\x1b[32m", "\x1b[34m",        "\x1b[36m"};
     const auto i = static_cast<std::size_t>(level);
     std::string out;
     if (colour) {
-        out = fmt::format("\x1b[90m[\x1b[0m{}{:<5}\x1b[0m {}\x1b[90m]\x1b[0m ", STYLES[i],
-                          NAMES[i], target);
+        out = fmt::format("\x1b[90m[\x1b[0m{}{:<5}\x1b[0m {}\x1b[90m]\x1b[0m ", STYLES[i], NAMES[i],
+                          target);
     } else {
         out = fmt::format("[{:<5} {}] ", NAMES[i], target);
     }
@@ -178,8 +190,7 @@ bool sink_enabled(Level level, std::string_view target) {
 
 void sink_write(Level level, std::string_view target, std::string_view message) {
     if (!allows(g_logger.filter, level, target)) return;
-    if (g_logger.pattern &&
-        !std::regex_search(message.begin(), message.end(), *g_logger.pattern)) {
+    if (g_logger.pattern && !std::regex_search(message.begin(), message.end(), *g_logger.pattern)) {
         return;
     }
     const std::string line = format_record(level, target, message, g_logger.colour);

@@ -117,6 +117,10 @@ TEST(LogFilter, PatternCompiles) {
     EXPECT_FALSE(logging::compile_pattern(
         logging::parse_filter("trace/^T\\1111111111111111111111111111111"), &warning));
     EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
+    EXPECT_FALSE(logging::compile_pattern(
+        logging::parse_filter("trace/x{1,99999999999999999999999}"), &warning));
+    EXPECT_EQ(warning, "warning: invalid regex filter - repetition count too large");
+    EXPECT_TRUE(logging::compile_pattern(logging::parse_filter("trace/x{1,3}"), &warning));
     warning.clear();
     EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/(unclosed"), &warning));
     EXPECT_TRUE(warning.starts_with("warning: invalid regex filter - ")) << warning;
