@@ -12,10 +12,10 @@ CommandResult run_info(const CommandContext& context) {
     auto opened = open_step(context);
     if (!opened) return std::move(opened).error();
     const hid::DeviceHandle& device = *opened;
-    const hid::DeviceSpec& spec = device.spec();
+    const hid::DeviceSpec& model = device.spec();
 
     fmt::print("orlix:    {}\n", BUILD_ID);
-    fmt::print("Device:   {}\n", spec.name);
+    fmt::print("Device:   {}\n", model.name);
 
     // Identity, DPI and polling rate are essential: their failures end the report.
     auto firmware = hid::get_firmware(device);
@@ -26,25 +26,25 @@ CommandResult run_info(const CommandContext& context) {
     if (!serial) return CommandError::from(serial.error());
     fmt::print("Serial:   {}\n", *serial);
 
-    if (spec.dpi) {
+    if (model.dpi) {
         auto dpi = hid::get_dpi(device);
         if (!dpi) return CommandError::from(dpi.error());
         fmt::print("DPI:      {}x{}\n", dpi->x, dpi->y);
     }
-    if (spec.polling) {
+    if (model.polling) {
         auto rate = hid::get_polling_rate(device);
         if (!rate) return CommandError::from(rate.error());
         fmt::print("Poll:     {} Hz\n", *rate);
     }
 
     // The rest is best effort: a zone that cannot be read shows 0, other lines are left out.
-    if (spec.lighting) {
-        for (const hid::Zone& zone : spec.lighting->zones) {
+    if (model.lighting) {
+        for (const hid::Zone& zone : model.lighting->zones) {
             auto value = hid::get_brightness(device, zone.led_id);
             fmt::print("Brightness ({}): {}\n", zone.name, value ? *value : 0);
         }
     }
-    if (spec.dpi && spec.dpi->max_stages != 0) {
+    if (model.dpi && model.dpi->max_stages != 0) {
         if (auto stages = hid::get_dpi_stages(device)) {
             std::string list;
             for (const auto& s : stages->stages()) {
@@ -53,13 +53,13 @@ CommandResult run_info(const CommandContext& context) {
             fmt::print("Stages:   active=stage {} [{}]\n", stages->active, list);
         }
     }
-    if (spec.battery) {
+    if (model.battery) {
         if (auto battery = hid::get_battery(device)) {
             fmt::print("Battery:  {}% ({}), low at {}%\n", battery->level,
                        battery->charging ? "charging" : "discharging", battery->threshold);
         }
     }
-    if (spec.idle) {
+    if (model.idle) {
         if (auto idle = hid::get_idle_timeout(device)) fmt::print("Idle:     {} s\n", *idle);
     }
     return {};
