@@ -14,22 +14,30 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "replace_file.hpp"
 #include "text.hpp"
-
-extern char** environ;
 
 namespace orlix {
 
 namespace {
 
-constexpr const char* UDEVADM = "udevadm";
+constexpr std::string_view UDEVADM = "udevadm";
+/// Where root takes udevadm from: never from a PATH that the calling user may have set.
+constexpr std::array<std::string_view, 4> UDEVADM_DIRS = {"/usr/bin", "/bin", "/usr/sbin", "/sbin"};
+/// All the environment udevadm gets.
+constexpr std::array<const char*, 2> UDEVADM_ENV = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
 constexpr std::initializer_list<const char*> RELOAD_ARGS = {"control", "--reload"};
 constexpr std::initializer_list<const char*> TRIGGER_ARGS = {"trigger", "--subsystem-match=usb",
                                                              "--subsystem-match=hidraw"};
+
+constexpr std::string_view GRANT =
+    "The rule lets the user at the active seat open the hidraw nodes of the supported Razer "
+    "mice.\n";
 
 constexpr std::array<std::string_view, 5> CONSENT = {"y", "Y", "yes", "Yes", "YES"};
 
@@ -37,12 +45,20 @@ std::string with_path(std::string_view action, std::string_view path) {
     return fmt::format("{} {}", action, path);
 }
 
-/// One line from standard input, its newline included. Read a byte at a time straight from the
-/// descriptor so that nothing after the line is consumed: whatever follows stays for the
-/// process that replaces this one.
-hid::Result<std::string, CommandError> read_answer() {
+std::string command_line(std::initializer_list<const char*> args) {
+    std::string line(UDEVADM);
+    for (const char* a : args) line += fmt::format(" {}", a);
+    return line;
+}
+
+/// One line from standard input, its newline included, or nullopt when it is longer than
+/// CONSENT_LINE_MAX (so that endless input cannot grow it without end). Read a byte at a time
+/// straight from the descriptor so that nothing after the line is consumed: whatever follows
+/// stays for the process that replaces this one.
+hid::Result<std::optional<std::string>, CommandError> read_answer() {
     std::string line;
     for (;;) {
+        if (line.size() == CONSENT_LINE_MAX) return std::optional<std::string>();
         char c;
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n < 0) {
@@ -57,7 +73,16 @@ hid::Result<std::string, CommandError> read_answer() {
         return CommandError::wrap("read confirmation",
                                   CommandError::plain("stream did not contain valid UTF-8"));
     }
-    return line;
+    return std::optional<std::string>(std::move(line));
+}
+
+bool is_consent(const std::optional<std::string>& answer) {
+    if (!answer || answer->empty()) return false;
+    const std::string_view word = trim_unicode(*answer);
+    for (std::string_view c : CONSENT) {
+        if (word == c) return true;
+    }
+    return false;
 }
 
 hid::Result<std::string, CommandError> current_executable() {
@@ -85,46 +110,71 @@ std::string describe_status(int status) {
     return fmt::format("wait status: {}", status);
 }
 
-/// Writes the whole body, creating the file 0666 before the umask or truncating it.
-int write_rule_file() {
-    const std::string path(RULES_PATH);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    std::string_view rest = RULE_BODY;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return err;
+/// The first executable regular file named udevadm in the system directories.
+std::optional<std::string> find_udevadm() {
+    for (std::string_view dir : UDEVADM_DIRS) {
+        std::string path = fmt::format("{}/{}", dir, UDEVADM);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(path.c_str(), X_OK) == 0) {
+            return path;
         }
-        rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    // A delayed write error surfaces only at close; the file is not good then.
-    if (::close(fd) != 0 && errno != EINTR) return errno;
-    return 0;
+    return std::nullopt;
+}
+
+CommandResult run_udevadm(const std::string& path, std::initializer_list<const char*> args) {
+    std::vector<const char*> command = {UDEVADM.data()};
+    command.insert(command.end(), args.begin(), args.end());
+    command.push_back(nullptr);
+
+    // The child writes to the same streams; what was printed before it must come first.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t pid = 0;
+    const int spawn_error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr,
+                                          const_cast<char* const*>(command.data()),
+                                          const_cast<char* const*>(UDEVADM_ENV.data()));
+    const std::string spawn_context = with_path("spawn", path);
+    if (spawn_error != 0) return CommandError::wrap_os(spawn_context, spawn_error);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return CommandError::wrap_os(spawn_context, errno);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    return CommandError::plain(
+        fmt::format("{} exited with {}", command_line(args), describe_status(status)));
+}
+
+/// The report's message: the state left behind, what went wrong, and how to finish.
+std::string unfinished(std::string_view state, std::string_view failure) {
+    return fmt::format("{}; {}\nTo finish by hand, run as root:\n    {}\n    {}", state, failure,
+                       command_line(RELOAD_ARGS), command_line(TRIGGER_ARGS));
+}
+
+/// Removes `path`; false when there was nothing to remove.
+hid::Result<bool, CommandError> remove_file(std::string_view path) {
+    if (::unlink(std::string(path).c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    return CommandError::wrap_os(with_path("remove", path), errno);
 }
 
 }  // namespace
 
-CommandResult ensure_root(bool yes, std::span<const char* const> argv) {
+CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char* const> argv) {
     if (::geteuid() == 0) return {};
 
     if (!yes) {
-        const std::string prompt = fmt::format(
-            "This needs root to write {} and reload udev.\nRe-run via `sudo`? [y/N] ", RULES_PATH);
+        const std::string prompt =
+            fmt::format("{}This needs root to write {} and reload udev.\nRe-run via `sudo`? [y/N] ",
+                        grant, RULES_PATH);
         std::fwrite(prompt.data(), 1, prompt.size(), stderr);
         std::fflush(stderr);
 
         auto answer = read_answer();
         if (!answer) return std::move(answer).error();
-        bool consent = false;
-        if (!answer->empty()) {
-            const std::string_view word = trim_unicode(*answer);
-            for (std::string_view c : CONSENT) consent = consent || word == c;
-        }
-        if (!consent) {
+        if (!is_consent(*answer)) {
             return CommandError::plain(
                 "aborted: udev install needs root and consent to use sudo was declined");
         }
@@ -133,7 +183,9 @@ CommandResult ensure_root(bool yes, std::span<const char* const> argv) {
     auto exe = current_executable();
     if (!exe) return std::move(exe).error();
 
-    std::vector<const char*> command = {"sudo", "--preserve-env=PATH", exe->c_str()};
+    // sudo itself comes from the user's PATH (the user's own choice); the program it runs as
+    // root is named by its full path, and nothing of the user's PATH is passed on.
+    std::vector<const char*> command = {"sudo", exe->c_str()};
     if (!argv.empty()) command.insert(command.end(), argv.begin() + 1, argv.end());
     command.push_back(nullptr);
 
@@ -144,49 +196,37 @@ CommandResult ensure_root(bool yes, std::span<const char* const> argv) {
     return CommandError::wrap_os("exec sudo", errno);
 }
 
-CommandResult run_udevadm(std::initializer_list<const char*> args) {
-    std::vector<const char*> command = {UDEVADM};
-    command.insert(command.end(), args.begin(), args.end());
-    command.push_back(nullptr);
-
-    // The child writes to the same streams; what was printed before it must come first.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = 0;
-    const int spawn_error = ::posix_spawnp(&pid, UDEVADM, nullptr, nullptr,
-                                           const_cast<char* const*>(command.data()), environ);
-    const std::string spawn_context = with_path("spawn", UDEVADM);
-    if (spawn_error != 0) return CommandError::wrap_os(spawn_context, spawn_error);
-
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return CommandError::wrap_os(spawn_context, errno);
+CommandResult reload_udev(std::string_view state) {
+    const std::optional<std::string> udevadm = find_udevadm();
+    if (!udevadm) {
+        return CommandError::plain(unfinished(
+            state, "udev not reloaded: no udevadm in /usr/bin, /bin, /usr/sbin or /sbin"));
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-
-    std::string line = UDEVADM;
-    for (const char* a : args) line += fmt::format(" {}", a);
-    return CommandError::plain(fmt::format("{} exited with {}", line, describe_status(status)));
+    if (auto r = run_udevadm(*udevadm, RELOAD_ARGS); !r) {
+        return CommandError::wrap(unfinished(state, "reload failed"), std::move(r).error());
+    }
+    if (auto r = run_udevadm(*udevadm, TRIGGER_ARGS); !r) {
+        return CommandError::wrap(unfinished(state, "trigger failed"), std::move(r).error());
+    }
+    return {};
 }
 
 CommandResult udev_install(bool yes, std::span<const char* const> argv) {
-    if (auto root = ensure_root(yes, argv); !root) return root;
+    if (auto root = ensure_root(yes, GRANT, argv); !root) return root;
 
+    // Whatever umask root's shell has, nothing created here may be writable by others.
+    ::umask(022);
     const std::filesystem::path dir = std::filesystem::path(RULES_PATH).parent_path();
-    if (dir.empty()) return CommandError::plain("rules path has no parent");
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return CommandError::wrap_os(with_path("create", dir.native()), ec.value());
 
-    if (const int err = write_rule_file(); err != 0) {
-        return CommandError::wrap_os(with_path("write", RULES_PATH), err);
-    }
-    if (::chmod(std::string(RULES_PATH).c_str(), 0644) != 0) {
-        return CommandError::wrap_os(with_path("chmod", RULES_PATH), errno);
-    }
+    if (auto r = replace_file(RULES_PATH, rule_body()); !r) return r;
+    auto legacy = remove_file(LEGACY_RULES_PATH);
+    if (!legacy) return std::move(legacy).error();
+    if (*legacy) fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
 
-    if (auto r = run_udevadm(RELOAD_ARGS); !r) return r;
-    if (auto r = run_udevadm(TRIGGER_ARGS); !r) return r;
+    if (auto r = reload_udev(with_path("rule written to", RULES_PATH)); !r) return r;
 
     fmt::print("Installed {}\nReplug the device or reboot if it was already connected.\n",
                RULES_PATH);
@@ -194,30 +234,45 @@ CommandResult udev_install(bool yes, std::span<const char* const> argv) {
 }
 
 CommandResult udev_uninstall(bool yes, std::span<const char* const> argv) {
-    if (auto root = ensure_root(yes, argv); !root) return root;
+    if (auto root = ensure_root(yes, {}, argv); !root) return root;
 
-    if (::unlink(std::string(RULES_PATH).c_str()) != 0) {
-        if (errno == ENOENT) {
-            fmt::print("{} not present, nothing to remove.\n", RULES_PATH);
-            return {};
-        }
-        return CommandError::wrap_os(with_path("remove", RULES_PATH), errno);
+    std::vector<std::string_view> removed;
+    for (std::string_view path : {RULES_PATH, LEGACY_RULES_PATH}) {
+        auto r = remove_file(path);
+        if (!r) return std::move(r).error();
+        if (*r) removed.push_back(path);
+    }
+    if (removed.empty()) {
+        fmt::print("{} not present, nothing to remove.\n", RULES_PATH);
+        return {};
     }
 
-    if (auto r = run_udevadm(RELOAD_ARGS); !r) return r;
-    if (auto r = run_udevadm(TRIGGER_ARGS); !r) return r;
+    std::string state = "removed";
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        state += fmt::format("{}{}", i == 0 ? " " : " and ", removed[i]);
+    }
+    if (auto r = reload_udev(state); !r) return r;
 
-    fmt::print("Removed {}\n", RULES_PATH);
+    for (std::string_view path : removed) fmt::print("Removed {}\n", path);
     return {};
 }
 
 CommandResult udev_show() {
-    std::fwrite(RULE_BODY.data(), 1, RULE_BODY.size(), stdout);
+    const std::string body = rule_body();
+    std::fwrite(body.data(), 1, body.size(), stdout);
     std::fflush(stdout);
 
-    struct stat st {};
-    const bool installed = ::stat(std::string(RULES_PATH).c_str(), &st) == 0;
-    fmt::print(stderr, "\nDestination: {}\nInstalled:   {}\n", RULES_PATH, installed);
+    const UdevState state = udev_state();
+    std::string status =
+        fmt::format("\nDestination: {}\nInstalled:   {}\n", state.destination, state.installed);
+    if (state.packaged) {
+        status += fmt::format("Packaged:    {} (from the orlix package)\n", PACKAGED_RULES_PATH);
+    }
+    if (state.legacy) {
+        status += fmt::format("Legacy:      {} (grants nothing; `orlix udev install` removes it)\n",
+                              LEGACY_RULES_PATH);
+    }
+    std::fwrite(status.data(), 1, status.size(), stderr);
     return {};
 }
 

@@ -9,35 +9,32 @@
 
 #include "cli.hpp"
 #include "context.hpp"
+#include "udev_rule.hpp"
 
 namespace orlix {
 
-inline constexpr std::string_view RULES_PATH = "/etc/udev/rules.d/99-orlix-userspace.rules";
+/// The longest consent answer read, line feed included; a longer line is a refusal.
+inline constexpr std::size_t CONSENT_LINE_MAX = 256;
 
-inline constexpr std::string_view RULE_BODY =
-    "# Grant the local seat user access to Razer HID devices so orlix-cli and\n"
-    "# orlix-gui can run without sudo. The uaccess tag is applied by systemd-logind\n"
-    "# to the currently-active seat. See systemd.device(7) and udev(7).\n"
-    "#\n"
-    "# Vendor ID 0x1532 = Razer USA, Ltd.\n"
-    "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"1532\", TAG+=\"uaccess\"\n"
-    "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"1532\", TAG+=\"uaccess\"\n";
-static_assert(RULE_BODY.size() == 375, "the rule file is exactly these 375 bytes");
+/// Returns when the process is root. Otherwise asks for consent on standard error (unless `yes`;
+/// `grant`, when not empty, is the prompt's first line) and replaces the process by
+/// `sudo <this executable> <argv[1..]>`; returns only with an error (refusal, unreadable answer,
+/// failed exec).
+CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char* const> argv);
 
-/// Returns when the process is root. Otherwise asks for consent on standard error (unless `yes`)
-/// and replaces the process by `sudo --preserve-env=PATH <this executable> <argv[1..]>`; returns
-/// only with an error (refusal, unreadable answer, failed exec).
-CommandResult ensure_root(bool yes, std::span<const char* const> argv);
+/// Reloads the rules and re-triggers usb and hidraw with `udevadm` taken from the system
+/// directories (never through PATH), run with a minimal environment on the program's own
+/// standard streams. A missing `udevadm` or any exit but code 0 is an error whose report starts
+/// with `state` (what was already done on disk) and names the commands that finish by hand.
+CommandResult reload_udev(std::string_view state);
 
-/// Runs `udevadm` with `args` on the program's own standard streams and waits for it; anything
-/// but exit code 0 is an error.
-CommandResult run_udevadm(std::initializer_list<const char*> args);
-
-/// Writes the rule file with mode 0644, then reloads udev and re-triggers usb and hidraw.
+/// Writes the rule file atomically with mode 0644, removes an earlier version's file, then
+/// reloads udev and re-triggers usb and hidraw.
 CommandResult udev_install(bool yes, std::span<const char* const> argv);
-/// Removes the rule file and reloads udev; a missing file is success without any reload.
+/// Removes the rule file (and an earlier version's) and reloads udev; nothing to remove is
+/// success without any reload.
 CommandResult udev_uninstall(bool yes, std::span<const char* const> argv);
-/// Rule body on standard output; destination and whether it is installed on standard error.
+/// Rule body on standard output; destination and what is installed on standard error.
 CommandResult udev_show();
 
 }  // namespace orlix

@@ -1,8 +1,9 @@
 // Writes the orlix(1) manual page and the bash, zsh and fish completions from the very grammar
-// table the parser uses, so that none of them can drift from what the program accepts.
+// table the parser uses, so that none of them can drift from what the program accepts, and the
+// udev rule of the package from the very function `orlix udev install` uses.
 //
 //   orlix-docgen --version V --date YYYY-MM-DD --description FILE --examples FILE
-//                [--man OUT] [--bash OUT] [--zsh OUT] [--fish OUT]
+//                [--man OUT] [--bash OUT] [--zsh OUT] [--fish OUT] [--udev-rule OUT]
 //
 // The description and examples are hand-written roff kept next to this file; everything else
 // (synopsis, commands, arguments, defaults, options, device ids, zone names) comes from the
@@ -25,7 +26,7 @@
 #include "grammar.hpp"
 #include "logging.hpp"
 #include "orlix/hid/catalogue.hpp"
-#include "udev.hpp"
+#include "udev_rule.hpp"
 
 namespace {
 
@@ -355,9 +356,11 @@ std::string man_page(const ManInputs& in) {
     out += fmt::format(".TP\n.I {}\n", roff(orlix::RULES_PATH));
     out += fmt::format(
         "The udev rule written by \\fB{0} udev install\\fR and removed by \\fB{0} udev "
-        "uninstall\\fR. It tags Razer hidraw and USB devices with \\fBuaccess\\fR, so that the "
-        "user of the active seat may open them without root.\n",
+        "uninstall\\fR. It tags the hidraw nodes of the supported mice with \\fBuaccess\\fR, so "
+        "that the user of the active seat may open them without root.\n",
         orlix::grammar::PROGRAM);
+    out += fmt::format(".TP\n.I {}\n", roff(orlix::PACKAGED_RULES_PATH));
+    out += "The same rule, shipped by the orlix package.\n";
 
     out += ".SH EXAMPLES\n";
     out += in.examples;
@@ -962,6 +965,8 @@ int main(int argc, char** argv) {
         if (opt.contains("--bash")) write_file(opt["--bash"], bash_completion());
         if (opt.contains("--zsh")) write_file(opt["--zsh"], zsh_completion());
         if (opt.contains("--fish")) write_file(opt["--fish"], fish_completion());
+        // The package's rule is the very text `orlix udev install` writes.
+        if (opt.contains("--udev-rule")) write_file(opt["--udev-rule"], orlix::rule_body());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orlix-docgen: %s\n", e.what());

@@ -1,0 +1,92 @@
+#include "replace_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <string>
+
+namespace orlix {
+
+namespace {
+
+/// The kind of a file system entry that is not a regular file, for the refusal.
+std::string_view kind_of(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a directory";
+    return "not a regular file";
+}
+
+int write_all(int fd, std::string_view rest) {
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+/// Creates the temporary file: hidden, and not ending in the target's suffix, so that nobody
+/// reading the directory takes it for the real one. A name left by a crashed run is skipped.
+int create_temporary(const std::string& dir, std::string_view name, std::string& temp_path) {
+    for (int attempt = 0;; ++attempt) {
+        temp_path = fmt::format("{}/.{}.{}.{}", dir, name, ::getpid(), attempt);
+        const int fd =
+            ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST || attempt == 99) return fd;
+    }
+}
+
+/// Everything after the checks; gives 0 or the errno of the first failure.
+int write_and_rename(const std::string& dir, std::string_view name, const std::string& target,
+                     std::string_view content) {
+    std::string temp_path;
+    const int fd = create_temporary(dir, name, temp_path);
+    if (fd < 0) return errno;
+    int err = write_all(fd, content);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0 && ::rename(temp_path.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(temp_path.c_str());
+        return err;
+    }
+    // The rename is durable only once the directory is on disk.
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return errno;
+    if (::fsync(dir_fd) != 0) err = errno;
+    ::close(dir_fd);
+    return err;
+}
+
+}  // namespace
+
+CommandResult replace_file(std::string_view path, std::string_view content) {
+    const std::string target(path);
+    const std::string context = fmt::format("write {}", path);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return CommandError::plain("rules path has no parent");
+    const std::string dir(path.substr(0, slash == 0 ? 1 : slash));
+
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            return CommandError::plain(
+                fmt::format("refusing to replace {}: it is {}", path, kind_of(st.st_mode)));
+        }
+    } else if (errno != ENOENT) {
+        return CommandError::wrap_os(context, errno);
+    }
+    if (const int err = write_and_rename(dir, path.substr(slash + 1), target, content); err != 0) {
+        return CommandError::wrap_os(context, err);
+    }
+    return {};
+}
+
+}  // namespace orlix

@@ -1,0 +1,18 @@
+#pragma once
+// Replacing a file that root owns in a directory that others may read, without ever showing a
+// partial file and without following links planted at its path.
+
+#include <string_view>
+
+#include "context.hpp"
+
+namespace orlix {
+
+/// Writes `content` to a new temporary file beside `path` (mode 0644, created exclusively, never
+/// through a link), flushes it to disk, renames it over `path` and flushes the directory. A
+/// `path` that is a link, a directory or anything but a regular file is refused and left alone.
+/// On failure the previous file, if any, is unchanged and the temporary file is gone. Errors
+/// carry the context "write <path>".
+CommandResult replace_file(std::string_view path, std::string_view content);
+
+}  // namespace orlix

@@ -1,0 +1,59 @@
+#include "udev_rule.hpp"
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orlix/hid/catalogue.hpp"
+
+namespace orlix {
+
+namespace {
+
+constexpr std::string_view HEADER =
+    "# orlix: lets the user at the active seat open the hidraw nodes of the Razer mice orlix\n"
+    "# supports (uaccess tag). Remove it with `orlix udev uninstall`; the copy in\n"
+    "# /usr/lib/udev/rules.d belongs to the orlix package and goes with it.\n";
+
+bool exists(std::string_view path, bool follow_links) {
+    const std::string p(path);
+    struct stat st {};
+    return (follow_links ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) == 0;
+}
+
+}  // namespace
+
+std::string rule_body() {
+    std::vector<std::uint16_t> pids;
+    for (const hid::DeviceSpec& spec : hid::catalogue()) {
+        if (spec.vid == hid::RAZER_VID) pids.push_back(spec.pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+
+    std::string body(HEADER);
+    // sysfs shows the ids as four lower-case hex digits.
+    for (const std::uint16_t pid : pids) {
+        fmt::format_to(std::back_inserter(body),
+                       "SUBSYSTEM==\"hidraw\", ATTRS{{idVendor}}==\"{:04x}\", "
+                       "ATTRS{{idProduct}}==\"{:04x}\", TAG+=\"uaccess\"\n",
+                       hid::RAZER_VID, pid);
+    }
+    return body;
+}
+
+UdevState udev_state() {
+    UdevState state;
+    state.installed = exists(RULES_PATH, true);
+    // Even a dangling link left by an earlier version is something `install` clears away.
+    state.legacy = exists(LEGACY_RULES_PATH, false);
+    state.packaged = exists(PACKAGED_RULES_PATH, true);
+    return state;
+}
+
+}  // namespace orlix
