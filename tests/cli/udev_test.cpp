@@ -1,7 +1,9 @@
-// The udev subcommand, run as the real binary against a private copy of /etc: every case runs
-// in its own mount namespace with an overlay on /etc whose changes land in the case's directory,
-// and with fake `udevadm` and `sudo` scripts as the only programs on PATH. The machine's /etc,
-// sudo and udevadm are never touched.
+// The udev subcommand, run as the real binary against private copies of /etc and /usr: every
+// case runs in its own mount namespace with overlays on /etc and /usr whose changes land in the
+// case's directory. The fake `udevadm` sits in /usr/bin, where the program looks for it; the
+// fake `sudo` and a planted `udevadm` that must never run sit in the only directory on PATH.
+// The binary under test is bound into /usr too, so that user nobody reaches it wherever the
+// build tree lives. The machine's /etc, /usr, sudo and udevadm are never touched.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,14 +12,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_case.hpp"
+#include "orlix/hid/catalogue.hpp"
 #include "process.hpp"
 
 namespace orlix::test {
@@ -25,27 +30,69 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string RULE =
+const std::string RULES = "/etc/udev/rules.d/70-orlix-userspace.rules";
+const std::string LEGACY = "/etc/udev/rules.d/99-orlix-userspace.rules";
+const std::string PACKAGED = "/usr/lib/udev/rules.d/70-orlix.rules";
+const std::string RULE_NAME = "70-orlix-userspace.rules";
+const std::string LEGACY_NAME = "99-orlix-userspace.rules";
+
+/// Where the sandbox puts the binary under test, the fake sudo and the run records.
+const std::string TEST_DIR = "/usr/lib/orlix-test";
+const std::string ORLIX_IN_SANDBOX = TEST_DIR + "/orlix";
+
+/// The rule as it must be written: the header, then one hidraw rule per catalogued product id.
+std::string expected_rule() {
+    std::vector<std::uint16_t> pids;
+    for (const auto& spec : hid::catalogue()) pids.push_back(spec.pid);
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    std::string body =
+        "# orlix: lets the user at the active seat open the hidraw nodes of the Razer mice orlix\n"
+        "# supports (uaccess tag). Remove it with `orlix udev uninstall`; the copy in\n"
+        "# /usr/lib/udev/rules.d belongs to the orlix package and goes with it.\n";
+    for (auto pid : pids) {
+        body += fmt::format(
+            "SUBSYSTEM==\"hidraw\", ATTRS{{idVendor}}==\"1532\", ATTRS{{idProduct}}==\"{:04x}\", "
+            "TAG+=\"uaccess\"\n",
+            pid);
+    }
+    return body;
+}
+const std::string RULE = expected_rule();
+/// What earlier versions wrote.
+const std::string LEGACY_RULE =
     "# Grant the local seat user access to Razer HID devices so orlix-cli and\n"
-    "# orlix-gui can run without sudo. The uaccess tag is applied by systemd-logind\n"
-    "# to the currently-active seat. See systemd.device(7) and udev(7).\n"
-    "#\n"
-    "# Vendor ID 0x1532 = Razer USA, Ltd.\n"
     "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"1532\", TAG+=\"uaccess\"\n"
     "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"1532\", TAG+=\"uaccess\"\n";
 const std::string OTHER_RULE = std::string(600, '#') + "\n";
 
-const std::string PROMPT =
-    "This needs root to write /etc/udev/rules.d/99-orlix-userspace.rules and reload udev.\n"
+const std::string ASK =
+    "This needs root to write /etc/udev/rules.d/70-orlix-userspace.rules and reload udev.\n"
     "Re-run via `sudo`? [y/N] ";
+const std::string PROMPT =
+    "The rule lets the user at the active seat open the hidraw nodes of the supported Razer "
+    "mice.\n" +
+    ASK;
 const std::string REFUSED =
     "Error: aborted: udev install needs root and consent to use sudo was declined\n";
 const std::string INSTALLED =
-    "Installed /etc/udev/rules.d/99-orlix-userspace.rules\n"
-    "Replug the device or reboot if it was already connected.\n";
-const std::string REMOVED = "Removed /etc/udev/rules.d/99-orlix-userspace.rules\n";
-const std::string NOT_PRESENT =
-    "/etc/udev/rules.d/99-orlix-userspace.rules not present, nothing to remove.\n";
+    "Installed " + RULES + "\nReplug the device or reboot if it was already connected.\n";
+const std::string LEGACY_REMOVED = "Removed " + LEGACY + " (written by an earlier version)\n";
+const std::string REMOVED = "Removed " + RULES + "\n";
+const std::string NOT_PRESENT = RULES + " not present, nothing to remove.\n";
+
+const std::string BY_HAND =
+    "\nTo finish by hand, run as root:\n"
+    "    udevadm control --reload\n"
+    "    udevadm trigger --subsystem-match=usb --subsystem-match=hidraw";
+/// The report of an action that stopped at udevadm: the state left, what failed, the way on.
+std::string unfinished(std::string_view state, std::string_view failure,
+                       std::string_view cause = {}) {
+    std::string out = fmt::format("Error: {}; {}{}\n", state, failure, BY_HAND);
+    if (!cause.empty()) out += fmt::format("\nCaused by:\n    {}\n", cause);
+    return out;
+}
+const std::string WRITTEN = "rule written to " + RULES;
 
 // What the fake udevadm records: its arguments and whether the rule file existed when it ran.
 const std::string RELOAD_WITH_RULE = "udevadm control --reload (rule present)\n";
@@ -62,25 +109,47 @@ std::string write_error(std::string_view context, std::string_view cause) {
     return fmt::format("Error: {}\n\nCaused by:\n    {}\n", context, cause);
 }
 
-/// Runs its command in a new mount namespace, with /etc overlaid, optionally a read-only rules
-/// directory, and optionally as user nobody. `set -e`: if any mount fails, nothing is run.
+/// Runs its command in a new mount namespace with /etc and /usr (and /bin and /sbin where they
+/// are directories of their own) overlaid, the binary under test bound into /usr, optionally a
+/// read-only or a nearly full rules directory, optionally as user nobody. Afterwards it copies
+/// the rules directory and the modes of the directories out for the test to look at. `set -e`:
+/// if any mount fails, nothing is run.
 constexpr std::string_view SANDBOX_SCRIPT = R"sh(set -eu
 if [ "$1" != inner ]; then
     exec unshare --mount --propagation private /bin/sh "$0" inner "$@"
 fi
-dir=$2 who=$3 rules=$4
-shift 4
-mount -t overlay overlay -o "lowerdir=/etc,upperdir=$dir/upper,workdir=$dir/work" /etc
-if [ "$rules" = read-only ]; then
+dir=$2 who=$3 rules=$4 mask=$5 input=$6 orlix=$7
+shift 7
+for top in etc usr bin sbin; do
+    [ -L "/$top" ] && continue
+    mount -t overlay overlay \
+        -o "lowerdir=/$top,upperdir=$dir/$top/upper,workdir=$dir/$top/work" "/$top"
+done
+mount --bind "$orlix" /usr/lib/orlix-test/orlix
+case $rules in
+read-only)
     mount --bind /etc/udev/rules.d /etc/udev/rules.d
     mount -o remount,bind,ro /etc/udev/rules.d
-fi
+    ;;
+full)
+    mount -t tmpfs -o size=8k,mode=0755 tmpfs /etc/udev/rules.d
+    cp -a "$dir/etc/upper/udev/rules.d/." /etc/udev/rules.d/
+    ;;
+esac
 if [ "$who" = user ]; then
     set -- "$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups "$@"
 fi
-umask 022
-export PATH="$dir/bin"
-exec "$@"
+if [ "$input" = zero ]; then
+    exec </dev/zero
+fi
+status=0
+(umask "$mask" && export PATH=/usr/lib/orlix-test/bin && exec "$@") || status=$?
+rm -rf "$dir/after" "$dir/after-modes"
+if [ -d /etc/udev/rules.d ]; then
+    cp -a /etc/udev/rules.d "$dir/after"
+    stat -c %a /etc/udev /etc/udev/rules.d >"$dir/after-modes"
+fi
+exit "$status"
 )sh";
 
 enum class Who { Root, User };
@@ -91,78 +160,129 @@ enum class Etc {
     EmptyRulesDir,  ///< /etc/udev/rules.d exists, empty
     OtherRule,      ///< a rule file with other content, mode 0600
     Rule,           ///< the rule file as installed
+    Legacy,         ///< only the file of an earlier version
+    RuleAndLegacy,  ///< both
     UdevIsFile,     ///< /etc/udev is a regular file
     DanglingLink,   ///< the rule path is a symbolic link to nothing
+    LinkToFile,     ///< the rule path is a symbolic link to another file in the directory
     LinkToDir,      ///< the rule path is a symbolic link to a directory
+    RuleIsDir,      ///< the rule path is a directory
+    RuleIsFifo,     ///< the rule path is a named pipe
 };
 
 enum class Tools { Both, NoSudo, NoUdevadm };
+enum class Rules { Writable, ReadOnly, Full };
 
-struct FileState {
-    std::string content;
-    unsigned mode = 0644;
-    bool operator==(const FileState&) const = default;
+/// How one sandbox is set up beyond /etc/udev.
+struct Setup {
+    /// The fake udevadm's last shell command: "exit 0", "exit 1", "kill -KILL $$".
+    std::string udevadm = "exit 0";
+    Tools tools = Tools::Both;
+    Rules rules = Rules::Writable;
+    std::string umask = "022";
+    bool zero_input = false;  ///< standard input is /dev/zero
+    bool packaged = false;    ///< the package's rule is in /usr/lib/udev/rules.d
 };
 
 class Sandbox {
   public:
-    /// `udevadm_end` is the fake udevadm's last shell command: "exit 0", "exit 1", "kill -KILL $$".
-    Sandbox(Etc etc, std::string_view udevadm_end = "exit 0", Tools tools = Tools::Both)
-        : dir_(temp_dir("udev")) {
+    explicit Sandbox(Etc etc, Setup setup = {}) : dir_(temp_dir("udev")), setup_(setup) {
         write(dir_ + "/sandbox.sh", SANDBOX_SCRIPT, 0755);
-        fs::create_directories(dir_ + "/work");
-        fs::create_directories(dir_ + "/bin");
-        write(records_path(), "", 0666);  // the fake sudo runs as nobody
-        if (tools != Tools::NoUdevadm) {
-            write(dir_ + "/bin/udevadm",
-                  fmt::format("#!/bin/sh\n"
-                              "if [ -e /etc/udev/rules.d/99-orlix-userspace.rules ]; then\n"
-                              "    rule=present\nelse\n    rule=absent\nfi\n"
-                              "printf '%s\\n' \"udevadm $* (rule $rule)\" >> '{}'\n{}\n",
-                              records_path(), udevadm_end),
-                  0755);
+        for (const char* top : {"etc", "usr", "bin", "sbin"}) {
+            fs::create_directories(dir_ + "/" + top + "/work");
+            fs::create_directories(dir_ + "/" + top + "/upper");
         }
-        if (tools != Tools::NoSudo) {
-            // One <...> per argument, so that argument boundaries show.
-            write(dir_ + "/bin/sudo",
-                  fmt::format("#!/bin/sh\nline=sudo\n"
-                              "for a in \"$@\"; do line=\"$line <$a>\"; done\n"
-                              "printf '%s\\n' \"$line\" >> '{}'\nexit {}\n",
-                              records_path(), SUDO_STATUS),
-                  0755);
-        }
+        fs::create_directories(usr() + "/lib/orlix-test/bin");
+        write(usr() + "/lib/orlix-test/orlix", "", 0755);  // where the binary is bound
+        write(records_path(), "", 0666);                   // the fake sudo runs as nobody
+        install_tools();
+        seed_packaged();
         seed(etc);
+        // The root of an overlay takes the mode of its upper directory: whatever the umask of
+        // the test, the sandbox's directories are open to user nobody as the machine's are.
+        fs::permissions(dir_, static_cast<fs::perms>(0755));
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            if (e.is_directory() && !e.is_symlink()) {
+                fs::permissions(e.path(), static_cast<fs::perms>(0755));
+            }
+        }
     }
 
     Completed run(Who who, const std::vector<std::string>& args, const std::string& input,
-                  bool read_only_rules = false) const {
+                  std::vector<std::string> extra_env = {}) const {
         Invocation inv;
         inv.argv = {"/bin/sh",
                     dir_ + "/sandbox.sh",
                     dir_,
                     who == Who::Root ? "root" : "user",
-                    read_only_rules ? "read-only" : "writable",
-                    orlix_bin()};
+                    setup_.rules == Rules::ReadOnly ? "read-only"
+                    : setup_.rules == Rules::Full   ? "full"
+                                                    : "writable",
+                    setup_.umask,
+                    setup_.zero_input ? "zero" : "pipe",
+                    orlix_bin(),
+                    ORLIX_IN_SANDBOX};
         inv.argv.insert(inv.argv.end(), args.begin(), args.end());
         inv.env = base_environment();
+        inv.env.insert(inv.env.end(), extra_env.begin(), extra_env.end());
         inv.input = input;
         return test::run(inv);
     }
 
     std::string records() const { return read(records_path()).value_or("(no record file)"); }
 
-    /// The rule file as the sandboxed /etc holds it after the run; absent if there is none.
-    std::optional<FileState> rule_file() const {
-        const std::string path = rule_path();
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        return FileState{read(path).value_or(""), st.st_mode & 07777};
+    /// The environment the fake udevadm saw (PWD left out), or nothing if it never ran.
+    std::string udevadm_environment() const {
+        return read(usr() + "/lib/orlix-test/udevadm-env").value_or("");
     }
 
+    /// The rules directory after the run, one line per entry in name order: "name: MODE label"
+    /// for a file (label "rule", "legacy", "other" or the content), "name: -> target" for a
+    /// link, "name: dir" and "name: fifo"; "(no rules directory)" when there is none.
+    std::string rules_dir() const {
+        const std::string after = dir_ + "/after";
+        if (!fs::is_directory(fs::symlink_status(after))) return "(no rules directory)\n";
+        std::map<std::string, std::string> lines;
+        for (const auto& e : fs::directory_iterator(after)) {
+            const std::string path = e.path().string();
+            struct stat st {};
+            ::lstat(path.c_str(), &st);
+            std::string what;
+            if (S_ISLNK(st.st_mode)) {
+                what = "-> " + fs::read_symlink(e.path()).string();
+            } else if (S_ISDIR(st.st_mode)) {
+                what = "dir";
+            } else if (S_ISFIFO(st.st_mode)) {
+                what = "fifo";
+            } else {
+                const std::string content = read(path).value_or("");
+                what = fmt::format("{:o} {}", st.st_mode & 07777, label(content));
+            }
+            lines[e.path().filename().string()] = what;
+        }
+        std::string out;
+        for (const auto& [name, what] : lines) out += fmt::format("{}: {}\n", name, what);
+        return out;
+    }
+
+    /// The modes of /etc/udev and /etc/udev/rules.d after the run.
+    std::string directory_modes() const { return read(dir_ + "/after-modes").value_or(""); }
+
+    /// The rule file after the run, if it is a regular file.
+    std::optional<std::string> rule_file() const { return read(dir_ + "/after/" + RULE_NAME); }
+
   private:
-    std::string upper() const { return dir_ + "/upper"; }
-    std::string rule_path() const { return upper() + "/udev/rules.d/99-orlix-userspace.rules"; }
-    std::string records_path() const { return dir_ + "/records"; }
+    std::string etc() const { return dir_ + "/etc/upper"; }
+    std::string usr() const { return dir_ + "/usr/upper"; }
+    std::string rules_d() const { return etc() + "/udev/rules.d"; }
+    std::string records_path() const { return usr() + "/lib/orlix-test/records"; }
+
+    static std::string label(const std::string& content) {
+        if (content == RULE) return "rule";
+        if (content == LEGACY_RULE) return "legacy";
+        if (content == OTHER_RULE) return "other";
+        return content;
+    }
 
     static void write(const std::string& path, std::string_view content, unsigned mode) {
         std::ofstream(path, std::ios::binary) << content;
@@ -177,33 +297,105 @@ class Sandbox {
         return ss.str();
     }
 
-    /// Builds the upper layer of the overlay. A whiteout hides the machine's /etc/udev; an opaque
+    /// An overlay whiteout: hides the lower layer's entry of that name.
+    static void whiteout(const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(0, 0)), 0) << "whiteout " << path;
+    }
+
+    /// The fake udevadm in /usr/bin (or none in any system directory), the fake sudo and a
+    /// planted udevadm in the PATH directory.
+    void install_tools() const {
+        const std::string bin = usr() + "/lib/orlix-test/bin";
+        write(bin + "/udevadm",
+              fmt::format("#!/bin/sh\nprintf '%s\\n' 'planted udevadm on PATH ran' >> '{}'\n",
+                          TEST_DIR + "/records"),
+              0755);
+        if (setup_.tools == Tools::NoUdevadm) {
+            for (const std::string& d :
+                 {usr() + "/bin", usr() + "/sbin", dir_ + "/bin/upper", dir_ + "/sbin/upper"}) {
+                whiteout(d + "/udevadm");
+            }
+        } else {
+            fs::create_directories(usr() + "/bin");
+            write(usr() + "/bin/udevadm",
+                  fmt::format("#!/bin/sh\n"
+                              "env | grep -v '^PWD=' > '{0}/udevadm-env'\n"
+                              "if [ -e {1} ]; then\n    rule=present\nelse\n    rule=absent\nfi\n"
+                              "printf '%s\\n' \"udevadm $* (rule $rule)\" >> '{0}/records'\n{2}\n",
+                              TEST_DIR, RULES, setup_.udevadm),
+                  0755);
+        }
+        if (setup_.tools != Tools::NoSudo) {
+            // One <...> per argument, so that argument boundaries show.
+            write(bin + "/sudo",
+                  fmt::format("#!/bin/sh\nline=sudo\n"
+                              "for a in \"$@\"; do line=\"$line <$a>\"; done\n"
+                              "printf '%s\\n' \"$line\" >> '{}/records'\nexit {}\n",
+                              TEST_DIR, SUDO_STATUS),
+                  0755);
+        }
+    }
+
+    /// The package's rule present or, hiding whatever the machine has, absent.
+    void seed_packaged() const {
+        const std::string path = usr() + PACKAGED.substr(4);
+        if (setup_.packaged) {
+            fs::create_directories(fs::path(path).parent_path());
+            write(path, RULE, 0644);
+        } else {
+            whiteout(path);
+        }
+    }
+
+    /// Builds the upper layer of /etc. A whiteout hides the machine's /etc/udev; an opaque
     /// /etc/udev hides its contents.
     void seed(Etc etc) const {
-        fs::create_directories(upper());
-        const std::string udev = upper() + "/udev";
+        const std::string udev = this->etc() + "/udev";
         if (etc == Etc::NoUdevDir) {
-            ASSERT_EQ(::mknod(udev.c_str(), S_IFCHR | 0600, makedev(0, 0)), 0) << "whiteout";
+            whiteout(udev);
             return;
         }
         if (etc == Etc::UdevIsFile) {
             write(udev, "not a directory\n", 0644);
             return;
         }
-        fs::create_directories(udev + "/rules.d");
+        fs::create_directories(rules_d());
+        fs::permissions(udev, static_cast<fs::perms>(0755));
+        fs::permissions(rules_d(), static_cast<fs::perms>(0755));
         ASSERT_EQ(::setxattr(udev.c_str(), "trusted.overlay.opaque", "y", 1, 0), 0) << "opaque";
+        const std::string rule = rules_d() + "/" + RULE_NAME;
+        const std::string legacy = rules_d() + "/" + LEGACY_NAME;
         switch (etc) {
             case Etc::OtherRule:
-                write(rule_path(), OTHER_RULE, 0600);
+                write(rule, OTHER_RULE, 0600);
                 break;
             case Etc::Rule:
-                write(rule_path(), RULE, 0644);
+                write(rule, RULE, 0644);
+                break;
+            case Etc::Legacy:
+                write(legacy, LEGACY_RULE, 0644);
+                break;
+            case Etc::RuleAndLegacy:
+                write(rule, RULE, 0644);
+                write(legacy, LEGACY_RULE, 0644);
                 break;
             case Etc::DanglingLink:
-                fs::create_symlink("/nonexistent/orlix-rule", rule_path());
+                fs::create_symlink("/nonexistent/orlix-rule", rule);
+                break;
+            case Etc::LinkToFile:
+                write(rules_d() + "/victim", OTHER_RULE, 0600);
+                fs::create_symlink("victim", rule);
                 break;
             case Etc::LinkToDir:
-                fs::create_symlink("/etc", rule_path());
+                fs::create_symlink("/etc", rule);
+                break;
+            case Etc::RuleIsDir:
+                fs::create_directories(rule);
+                fs::permissions(rule, static_cast<fs::perms>(0755));
+                break;
+            case Etc::RuleIsFifo:
+                ASSERT_EQ(::mkfifo(rule.c_str(), 0644), 0) << "fifo";
                 break;
             default:
                 break;
@@ -211,19 +403,26 @@ class Sandbox {
     }
 
     std::string dir_;
+    Setup setup_;
 };
 
 std::string expand(std::string text) {
     const std::string key = "{ORLIX}";
-    const std::string exe = fs::canonical(orlix_bin()).string();
     for (std::size_t at; (at = text.find(key)) != std::string::npos;)
-        text.replace(at, key.size(), exe);
+        text.replace(at, key.size(), ORLIX_IN_SANDBOX);
     return text;
 }
 
 constexpr const char* NEEDS_ROOT =
-    "needs root: each udev case mounts an overlay on /etc in a private mount namespace and "
-    "switches to user nobody with setpriv";
+    "needs root: each udev case mounts overlays on /etc and /usr in a private mount namespace "
+    "and switches to user nobody with setpriv";
+
+// The rules directory afterwards, as Sandbox::rules_dir shows it.
+const std::string NO_RULES_DIR = "(no rules directory)\n";
+const std::string EMPTY = "";
+const std::string HAS_RULE = RULE_NAME + ": 644 rule\n";
+const std::string HAS_OTHER = RULE_NAME + ": 600 other\n";
+const std::string HAS_LEGACY = LEGACY_NAME + ": 644 legacy\n";
 
 // ---- install and uninstall ----------------------------------------------------------------
 
@@ -236,150 +435,213 @@ struct UdevCase {
     std::string out;
     std::string err;
     int status;
-    std::optional<FileState> file;  ///< the rule file afterwards; nullopt: absent
-    std::string records;            ///< the fake udevadm and sudo runs, in order
-    std::string udevadm = "exit 0";
-    Tools tools = Tools::Both;
-    bool read_only_rules = false;
+    std::string after;    ///< the rules directory afterwards (Sandbox::rules_dir)
+    std::string records;  ///< the fake udevadm and sudo runs, in order
+    Setup setup = {};
+    std::string dir_modes = {};  ///< when set: modes of /etc/udev and /etc/udev/rules.d after
 };
 
 void PrintTo(const UdevCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const FileState RULE_0644{RULE, 0644};
+const std::string SUDO_INSTALL = "sudo <{ORLIX}> <udev> <install>\n";
+const std::string YES_256 = "yes" + std::string(252, ' ') + "\n";  // the longest answer read
 
 // One row per case; kept in rows rather than one field per line.
 // clang-format off
 const std::vector<UdevCase> UDEV_CASES = {
-    // As root: no prompt (the "n" answer is never read), no sudo, the work is done here.
+    // As root: no prompt (the "n" answer is never read), no sudo, the work is done here; the
+    // udevadm planted on PATH never runs.
     {.name = "root install creates the missing directories", .who = Who::Root,
      .etc = Etc::NoUdevDir, .args = {"udev", "install"}, .input = "n\n", .out = INSTALLED,
-     .err = "", .status = 0, .file = RULE_0644, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
+     .err = "", .status = 0, .after = HAS_RULE, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE,
+     .dir_modes = "755\n755\n"},
+    {.name = "root install under umask 000 creates nothing writable by others", .who = Who::Root,
+     .etc = Etc::NoUdevDir, .args = {"udev", "install"}, .input = "", .out = INSTALLED,
+     .err = "", .status = 0, .after = HAS_RULE, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE,
+     .setup = {.umask = "000"}, .dir_modes = "755\n755\n"},
     {.name = "root install into an existing rules directory", .who = Who::Root,
      .etc = Etc::EmptyRulesDir, .args = {"udev", "install", "-y"}, .input = "", .out = INSTALLED,
-     .err = "", .status = 0, .file = RULE_0644, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
-    {.name = "root install replaces a longer file and its mode", .who = Who::Root,
+     .err = "", .status = 0, .after = HAS_RULE, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
+    {.name = "root install replaces a file with other content and its mode", .who = Who::Root,
      .etc = Etc::OtherRule, .args = {"udev", "install"}, .input = "", .out = INSTALLED,
-     .err = "", .status = 0, .file = RULE_0644, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
-    {.name = "root install with reload failing keeps the file", .who = Who::Root,
+     .err = "", .status = 0, .after = HAS_RULE, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
+    {.name = "root install removes an earlier version's rule", .who = Who::Root,
+     .etc = Etc::Legacy, .args = {"udev", "install"}, .input = "",
+     .out = LEGACY_REMOVED + INSTALLED, .err = "", .status = 0, .after = HAS_RULE,
+     .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
+    {.name = "root install over itself with an earlier rule beside it", .who = Who::Root,
+     .etc = Etc::RuleAndLegacy, .args = {"udev", "install"}, .input = "",
+     .out = LEGACY_REMOVED + INSTALLED, .err = "", .status = 0, .after = HAS_RULE,
+     .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE},
+    {.name = "root install refuses a dangling link", .who = Who::Root, .etc = Etc::DanglingLink,
+     .args = {"udev", "install"}, .input = "", .out = "",
+     .err = "Error: refusing to replace " + RULES + ": it is a symbolic link\n", .status = 1,
+     .after = RULE_NAME + ": -> /nonexistent/orlix-rule\n", .records = ""},
+    {.name = "root install refuses a link to a file and leaves that file", .who = Who::Root,
+     .etc = Etc::LinkToFile, .args = {"udev", "install"}, .input = "", .out = "",
+     .err = "Error: refusing to replace " + RULES + ": it is a symbolic link\n", .status = 1,
+     .after = RULE_NAME + ": -> victim\nvictim: 600 other\n", .records = ""},
+    {.name = "root install refuses a directory", .who = Who::Root, .etc = Etc::RuleIsDir,
+     .args = {"udev", "install"}, .input = "", .out = "",
+     .err = "Error: refusing to replace " + RULES + ": it is a directory\n", .status = 1,
+     .after = RULE_NAME + ": dir\n", .records = ""},
+    {.name = "root install refuses a named pipe", .who = Who::Root, .etc = Etc::RuleIsFifo,
+     .args = {"udev", "install"}, .input = "", .out = "",
+     .err = "Error: refusing to replace " + RULES + ": it is not a regular file\n", .status = 1,
+     .after = RULE_NAME + ": fifo\n", .records = ""},
+    {.name = "root install with reload failing keeps the file and says so", .who = Who::Root,
      .etc = Etc::NoUdevDir, .args = {"udev", "install"}, .input = "", .out = "",
-     .err = "Error: udevadm control --reload exited with exit status: 1\n", .status = 1,
-     .file = RULE_0644, .records = RELOAD_WITH_RULE, .udevadm = "exit 1"},
+     .err = unfinished(WRITTEN, "reload failed",
+                       "udevadm control --reload exited with exit status: 1"),
+     .status = 1, .after = HAS_RULE, .records = RELOAD_WITH_RULE, .setup = {.udevadm = "exit 1"}},
+    {.name = "root install with trigger failing", .who = Who::Root, .etc = Etc::EmptyRulesDir,
+     .args = {"udev", "install"}, .input = "", .out = "",
+     .err = unfinished(WRITTEN, "trigger failed",
+                       "udevadm trigger --subsystem-match=usb --subsystem-match=hidraw exited "
+                       "with exit status: 3"),
+     .status = 1, .after = HAS_RULE, .records = RELOAD_WITH_RULE + TRIGGER_WITH_RULE,
+     .setup = {.udevadm = "[ \"$1\" = trigger ] && exit 3; exit 0"}},
     {.name = "root install with reload killed", .who = Who::Root, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "", .out = "",
-     .err = "Error: udevadm control --reload exited with signal: 9 (SIGKILL)\n", .status = 1,
-     .file = RULE_0644, .records = RELOAD_WITH_RULE, .udevadm = "kill -KILL $$"},
-    {.name = "root install without udevadm", .who = Who::Root, .etc = Etc::NoUdevDir,
-     .args = {"udev", "install"}, .input = "", .out = "",
-     .err = write_error("spawn udevadm", "No such file or directory (os error 2)"), .status = 1,
-     .file = RULE_0644, .records = "", .tools = Tools::NoUdevadm},
+     .err = unfinished(WRITTEN, "reload failed",
+                       "udevadm control --reload exited with signal: 9 (SIGKILL)"),
+     .status = 1, .after = HAS_RULE, .records = RELOAD_WITH_RULE,
+     .setup = {.udevadm = "kill -KILL $$"}},
+    {.name = "root install without udevadm in the system directories", .who = Who::Root,
+     .etc = Etc::Legacy, .args = {"udev", "install"}, .input = "", .out = LEGACY_REMOVED,
+     .err = unfinished(WRITTEN,
+                       "udev not reloaded: no udevadm in /usr/bin, /bin, /usr/sbin or /sbin"),
+     .status = 1, .after = HAS_RULE, .records = "", .setup = {.tools = Tools::NoUdevadm}},
     {.name = "root install on a read only rules directory", .who = Who::Root,
      .etc = Etc::EmptyRulesDir, .args = {"udev", "install"}, .input = "", .out = "",
-     .err = write_error("write /etc/udev/rules.d/99-orlix-userspace.rules",
-                        "Read-only file system (os error 30)"),
-     .status = 1, .file = std::nullopt, .records = "", .read_only_rules = true},
+     .err = write_error("write " + RULES, "Read-only file system (os error 30)"),
+     .status = 1, .after = EMPTY, .records = "", .setup = {.rules = Rules::ReadOnly}},
     {.name = "root install over a read only rule file", .who = Who::Root, .etc = Etc::OtherRule,
      .args = {"udev", "install"}, .input = "", .out = "",
-     .err = write_error("write /etc/udev/rules.d/99-orlix-userspace.rules",
-                        "Read-only file system (os error 30)"),
-     .status = 1, .file = FileState{OTHER_RULE, 0600}, .records = "", .read_only_rules = true},
+     .err = write_error("write " + RULES, "Read-only file system (os error 30)"),
+     .status = 1, .after = HAS_OTHER, .records = "", .setup = {.rules = Rules::ReadOnly}},
+    {.name = "root install on a full file system keeps the old file whole", .who = Who::Root,
+     .etc = Etc::OtherRule, .args = {"udev", "install"}, .input = "", .out = "",
+     .err = write_error("write " + RULES, "No space left on device (os error 28)"),
+     .status = 1, .after = HAS_OTHER, .records = "", .setup = {.rules = Rules::Full}},
     {.name = "root install when udev is a file", .who = Who::Root, .etc = Etc::UdevIsFile,
      .args = {"udev", "install"}, .input = "", .out = "",
      .err = write_error("create /etc/udev/rules.d", "Not a directory (os error 20)"),
-     .status = 1, .file = std::nullopt, .records = ""},
+     .status = 1, .after = NO_RULES_DIR, .records = ""},
     {.name = "root uninstall removes the rule, then reloads", .who = Who::Root, .etc = Etc::Rule,
      .args = {"udev", "uninstall"}, .input = "n\n", .out = REMOVED, .err = "", .status = 0,
-     .file = std::nullopt, .records = RELOAD_NO_RULE + TRIGGER_NO_RULE},
+     .after = EMPTY, .records = RELOAD_NO_RULE + TRIGGER_NO_RULE},
+    {.name = "root uninstall removes an earlier version's rule too", .who = Who::Root,
+     .etc = Etc::RuleAndLegacy, .args = {"udev", "uninstall"}, .input = "",
+     .out = REMOVED + "Removed " + LEGACY + "\n", .err = "", .status = 0, .after = EMPTY,
+     .records = RELOAD_NO_RULE + TRIGGER_NO_RULE},
+    {.name = "root uninstall of only an earlier version's rule", .who = Who::Root,
+     .etc = Etc::Legacy, .args = {"udev", "uninstall"}, .input = "",
+     .out = "Removed " + LEGACY + "\n", .err = "", .status = 0, .after = EMPTY,
+     .records = RELOAD_NO_RULE + TRIGGER_NO_RULE},
     {.name = "root uninstall without a rule runs no udevadm", .who = Who::Root,
      .etc = Etc::EmptyRulesDir, .args = {"udev", "uninstall"}, .input = "", .out = NOT_PRESENT,
-     .err = "", .status = 0, .file = std::nullopt, .records = ""},
+     .err = "", .status = 0, .after = EMPTY, .records = ""},
     {.name = "root uninstall without udev directory", .who = Who::Root, .etc = Etc::NoUdevDir,
      .args = {"udev", "uninstall", "--yes"}, .input = "", .out = NOT_PRESENT, .err = "",
-     .status = 0, .file = std::nullopt, .records = ""},
-    {.name = "root uninstall with reload failing keeps it removed", .who = Who::Root,
-     .etc = Etc::Rule, .args = {"udev", "uninstall"}, .input = "", .out = "",
-     .err = "Error: udevadm control --reload exited with exit status: 1\n", .status = 1,
-     .file = std::nullopt, .records = RELOAD_NO_RULE, .udevadm = "exit 1"},
+     .status = 0, .after = NO_RULES_DIR, .records = ""},
+    {.name = "root uninstall with reload failing keeps it removed and says so", .who = Who::Root,
+     .etc = Etc::RuleAndLegacy, .args = {"udev", "uninstall"}, .input = "", .out = "",
+     .err = unfinished("removed " + RULES + " and " + LEGACY, "reload failed",
+                       "udevadm control --reload exited with exit status: 1"),
+     .status = 1, .after = EMPTY, .records = RELOAD_NO_RULE, .setup = {.udevadm = "exit 1"}},
+    {.name = "root uninstall without udevadm", .who = Who::Root, .etc = Etc::Rule,
+     .args = {"udev", "uninstall"}, .input = "", .out = "",
+     .err = unfinished("removed " + RULES,
+                       "udev not reloaded: no udevadm in /usr/bin, /bin, /usr/sbin or /sbin"),
+     .status = 1, .after = EMPTY, .records = "", .setup = {.tools = Tools::NoUdevadm}},
     {.name = "root uninstall on a read only rules directory", .who = Who::Root, .etc = Etc::Rule,
      .args = {"udev", "uninstall"}, .input = "", .out = "",
-     .err = write_error("remove /etc/udev/rules.d/99-orlix-userspace.rules",
-                        "Read-only file system (os error 30)"),
-     .status = 1, .file = RULE_0644, .records = "", .read_only_rules = true},
+     .err = write_error("remove " + RULES, "Read-only file system (os error 30)"),
+     .status = 1, .after = HAS_RULE, .records = "", .setup = {.rules = Rules::ReadOnly}},
 
-    // Not root, consent given: the process becomes sudo with the same arguments.
+    // Not root, consent given: the process becomes sudo with the same arguments, the program
+    // named by its full path and no PATH passed on.
     {.name = "user y", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "y\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .input = "y\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = SUDO_INSTALL},
     {.name = "user Y", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "Y\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .input = "Y\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = SUDO_INSTALL},
     {.name = "user yes", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "yes\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .input = "yes\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = SUDO_INSTALL},
     {.name = "user Yes", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "Yes\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .input = "Yes\n", .out = "", .err = PROMPT, .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = SUDO_INSTALL},
     {.name = "user YES with blanks and no line end", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "YES  ", .out = "", .err = PROMPT,
-     .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .status = SUDO_STATUS, .after = NO_RULES_DIR, .records = SUDO_INSTALL},
     {.name = "user yes with blanks", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "yes  \n", .out = "", .err = PROMPT,
-     .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .status = SUDO_STATUS, .after = NO_RULES_DIR, .records = SUDO_INSTALL},
     {.name = "user yes in Unicode blanks and CRLF", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "\u3000\tyes\u00a0\r\n", .out = "", .err = PROMPT,
-     .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install>\n"},
+     .status = SUDO_STATUS, .after = NO_RULES_DIR, .records = SUDO_INSTALL},
+    {.name = "user yes filling the longest answer read", .who = Who::User,
+     .etc = Etc::NoUdevDir, .args = {"udev", "install"}, .input = YES_256, .out = "",
+     .err = PROMPT, .status = SUDO_STATUS, .after = NO_RULES_DIR, .records = SUDO_INSTALL},
     {.name = "user global options pass through unchanged", .who = Who::User,
      .etc = Etc::NoUdevDir, .args = {"-v", "-d", "1532:00a3", "udev", "install"},
      .input = "y\nmore input\n", .out = "", .err = PROMPT, .status = SUDO_STATUS,
-     .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <-v> <-d> <1532:00a3> <udev> <install>\n"},
+     .after = NO_RULES_DIR,
+     .records = "sudo <{ORLIX}> <-v> <-d> <1532:00a3> <udev> <install>\n"},
     {.name = "user odd device text passes through as one argument", .who = Who::User,
      .etc = Etc::NoUdevDir, .args = {"--device", "a b", "udev", "uninstall"}, .input = "y\n",
-     .out = "", .err = PROMPT, .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <--device> <a b> <udev> <uninstall>\n"},
+     .out = "", .err = ASK, .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = "sudo <{ORLIX}> <--device> <a b> <udev> <uninstall>\n"},
     {.name = "user install yes flag skips the prompt", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install", "--yes"}, .input = "n\n", .out = "", .err = "",
-     .status = SUDO_STATUS, .file = std::nullopt,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <install> <--yes>\n"},
+     .status = SUDO_STATUS, .after = NO_RULES_DIR,
+     .records = "sudo <{ORLIX}> <udev> <install> <--yes>\n"},
     {.name = "user uninstall y flag skips the prompt", .who = Who::User, .etc = Etc::Rule,
      .args = {"udev", "uninstall", "-y"}, .input = "", .out = "", .err = "",
-     .status = SUDO_STATUS, .file = RULE_0644,
-     .records = "sudo <--preserve-env=PATH> <{ORLIX}> <udev> <uninstall> <-y>\n"},
+     .status = SUDO_STATUS, .after = HAS_RULE,
+     .records = "sudo <{ORLIX}> <udev> <uninstall> <-y>\n"},
 
     // Not root, no consent: nothing changes and no sudo runs.
     {.name = "user YeS", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "YeS\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .file = std::nullopt,
+     .input = "YeS\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .after = NO_RULES_DIR,
      .records = ""},
     {.name = "user yep", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "yep\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .file = std::nullopt,
+     .input = "yep\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .after = NO_RULES_DIR,
      .records = ""},
     {.name = "user n", .who = Who::User, .etc = Etc::NoUdevDir, .args = {"udev", "install"},
-     .input = "n\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .file = std::nullopt,
+     .input = "n\n", .out = "", .err = PROMPT + REFUSED, .status = 1, .after = NO_RULES_DIR,
      .records = ""},
     {.name = "user empty line", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "\n", .out = "", .err = PROMPT + REFUSED,
-     .status = 1, .file = std::nullopt, .records = ""},
+     .status = 1, .after = NO_RULES_DIR, .records = ""},
     {.name = "user yes on the second line", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "\nyes\n", .out = "", .err = PROMPT + REFUSED,
-     .status = 1, .file = std::nullopt, .records = ""},
+     .status = 1, .after = NO_RULES_DIR, .records = ""},
     {.name = "user end of input", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "", .out = "", .err = PROMPT + REFUSED, .status = 1,
-     .file = std::nullopt, .records = ""},
+     .after = NO_RULES_DIR, .records = ""},
+    {.name = "user yes one byte past the longest answer read", .who = Who::User,
+     .etc = Etc::NoUdevDir, .args = {"udev", "install"}, .input = " " + YES_256, .out = "",
+     .err = PROMPT + REFUSED, .status = 1, .after = NO_RULES_DIR, .records = ""},
+    {.name = "user endless input is a refusal", .who = Who::User, .etc = Etc::NoUdevDir,
+     .args = {"udev", "install"}, .input = "", .out = "", .err = PROMPT + REFUSED, .status = 1,
+     .after = NO_RULES_DIR, .records = "", .setup = {.zero_input = true}},
     {.name = "user uninstall refused keeps the rule", .who = Who::User, .etc = Etc::Rule,
-     .args = {"udev", "uninstall"}, .input = "no\n", .out = "", .err = PROMPT + REFUSED,
-     .status = 1, .file = RULE_0644, .records = ""},
+     .args = {"udev", "uninstall"}, .input = "no\n", .out = "", .err = ASK + REFUSED,
+     .status = 1, .after = HAS_RULE, .records = ""},
     {.name = "user answer not UTF-8", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "y\xff\n", .out = "",
      .err = PROMPT + write_error("read confirmation", "stream did not contain valid UTF-8"),
-     .status = 1, .file = std::nullopt, .records = ""},
+     .status = 1, .after = NO_RULES_DIR, .records = ""},
     {.name = "user without sudo", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install", "-y"}, .input = "", .out = "",
      .err = write_error("exec sudo", "No such file or directory (os error 2)"), .status = 1,
-     .file = std::nullopt, .records = "", .tools = Tools::NoSudo},
+     .after = NO_RULES_DIR, .records = "", .setup = {.tools = Tools::NoSudo}},
 };
 // clang-format on
 
@@ -388,23 +650,31 @@ class UdevCases : public testing::TestWithParam<UdevCase> {};
 TEST_P(UdevCases, OutputFileAndExternalRuns) {
     if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     const UdevCase& c = GetParam();
-    const Sandbox box(c.etc, c.udevadm, c.tools);
-    const Completed r = box.run(c.who, c.args, c.input, c.read_only_rules);
+    const Sandbox box(c.etc, c.setup);
+    const Completed r = box.run(c.who, c.args, c.input);
     EXPECT_EQ(r.out, c.out) << "standard output";
     EXPECT_EQ(r.err, c.err) << "standard error";
     EXPECT_EQ(r.status, c.status) << "exit status";
-    const auto file = box.rule_file();
-    EXPECT_EQ(file.has_value(), c.file.has_value()) << "rule file present";
-    if (file && c.file) {
-        EXPECT_EQ(file->content, c.file->content) << "rule file content";
-        EXPECT_EQ(file->mode, c.file->mode) << fmt::format("rule file mode {:o}", file->mode);
-    }
+    EXPECT_EQ(box.rules_dir(), c.after) << "rules directory afterwards";
     EXPECT_EQ(box.records(), expand(c.records)) << "udevadm and sudo runs";
+    if (!c.dir_modes.empty()) {
+        EXPECT_EQ(box.directory_modes(), c.dir_modes) << "modes of /etc/udev and rules.d";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Udev, UdevCases, testing::ValuesIn(UDEV_CASES), [](const auto& info) {
     return case_name({info.param.name, {}, {}, {}});
 });
+
+// udevadm runs as root: nothing of the caller's environment may reach it.
+TEST(UdevRun, UdevadmGetsOnlyASystemPath) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const Sandbox box(Etc::EmptyRulesDir);
+    const Completed r = box.run(Who::Root, {"udev", "install"}, "",
+                                {"LD_LIBRARY_PATH=/nonexistent", "HOME=/nonexistent", "IFS=x"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(box.udevadm_environment(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin\n");
+}
 
 // ---- show ---------------------------------------------------------------------------------
 
@@ -413,7 +683,13 @@ struct ShowCase {
     Etc etc;
     std::vector<std::string> args;
     bool installed;
+    std::string more = {};  ///< the lines after "Installed:"
+    bool packaged = false;
 };
+
+const std::string PACKAGED_LINE = "Packaged:    " + PACKAGED + " (from the orlix package)\n";
+const std::string LEGACY_LINE =
+    "Legacy:      " + LEGACY + " (grants nothing; `orlix udev install` removes it)\n";
 
 const std::vector<ShowCase> SHOW_CASES = {
     {"no udev directory", Etc::NoUdevDir, {"udev", "show"}, false},
@@ -424,6 +700,15 @@ const std::vector<ShowCase> SHOW_CASES = {
     {"link to a directory", Etc::LinkToDir, {"udev", "show"}, true},
     {"device text is not looked at", Etc::NoUdevDir, {"--device", "zz", "udev", "show"}, false},
     {"verbose", Etc::Rule, {"-vvv", "udev", "show"}, true},
+    {"earlier version's rule", Etc::Legacy, {"udev", "show"}, false, LEGACY_LINE},
+    {"both rules", Etc::RuleAndLegacy, {"udev", "show"}, true, LEGACY_LINE},
+    {"packaged rule", Etc::NoUdevDir, {"udev", "show"}, false, PACKAGED_LINE, true},
+    {"packaged and earlier rule",
+     Etc::Legacy,
+     {"udev", "show"},
+     false,
+     PACKAGED_LINE + LEGACY_LINE,
+     true},
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os) {
@@ -435,12 +720,11 @@ class UdevShow : public testing::TestWithParam<ShowCase> {};
 TEST_P(UdevShow, BodyOnStdoutStatusOnStderr) {
     if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     const ShowCase& c = GetParam();
-    const Sandbox box(c.etc);
+    const Sandbox box(c.etc, {.packaged = c.packaged});
     const Completed r = box.run(Who::User, c.args, "");
     EXPECT_EQ(r.out, RULE);
-    EXPECT_EQ(r.err, fmt::format("\nDestination: /etc/udev/rules.d/99-orlix-userspace.rules\n"
-                                 "Installed:   {}\n",
-                                 c.installed));
+    EXPECT_EQ(r.err,
+              fmt::format("\nDestination: {}\nInstalled:   {}\n{}", RULES, c.installed, c.more));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(box.records(), "");
 }
@@ -451,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(Udev, UdevShow, testing::ValuesIn(SHOW_CASES), [](const
 
 // ---- one machine over several runs --------------------------------------------------------
 
-TEST(UdevRoundTrip, InstallShowUninstallShow) {
+TEST(UdevRoundTrip, MigrateShowUninstallShow) {
     if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
     struct Step {
         Who who;
@@ -461,26 +745,30 @@ TEST(UdevRoundTrip, InstallShowUninstallShow) {
         std::string err;
         int status;
     };
-    const std::string shown = "\nDestination: /etc/udev/rules.d/99-orlix-userspace.rules\n";
+    const std::string shown = "\nDestination: " + RULES + "\n";
     const std::vector<Step> steps = {
-        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n", 0},
-        {Who::Root, {"udev", "install"}, "", INSTALLED, "", 0},
+        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n" + LEGACY_LINE, 0},
+        {Who::Root, {"udev", "install"}, "", LEGACY_REMOVED + INSTALLED, "", 0},
         {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   true\n", 0},
-        {Who::User, {"udev", "uninstall"}, "n\n", "", PROMPT + REFUSED, 1},
+        {Who::User, {"udev", "uninstall"}, "n\n", "", ASK + REFUSED, 1},
         {Who::Root, {"udev", "install"}, "", INSTALLED, "", 0},
         {Who::Root, {"udev", "uninstall"}, "", REMOVED, "", 0},
         {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n", 0},
         {Who::Root, {"udev", "uninstall"}, "", NOT_PRESENT, "", 0},
     };
-    const Sandbox box(Etc::NoUdevDir);
+    const Sandbox box(Etc::Legacy);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(fmt::format("step {}", i));
         const Completed r = box.run(steps[i].who, steps[i].args, steps[i].input);
         EXPECT_EQ(r.out, steps[i].out);
         EXPECT_EQ(r.err, steps[i].err);
         EXPECT_EQ(r.status, steps[i].status);
+        // What show prints is byte for byte what install wrote.
+        if (i == 2) {
+            EXPECT_EQ(box.rule_file(), r.out);
+        }
     }
-    EXPECT_EQ(box.rule_file(), std::nullopt);
+    EXPECT_EQ(box.rules_dir(), EMPTY);
     EXPECT_EQ(box.records(), RELOAD_WITH_RULE + TRIGGER_WITH_RULE + RELOAD_WITH_RULE +
                                  TRIGGER_WITH_RULE + RELOAD_NO_RULE + TRIGGER_NO_RULE);
 }

@@ -1,18 +1,34 @@
 #include "cli_case.hpp"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace orlix::test {
 
-const char* orlix_bin() { return ORLIX_BIN; }
-const char* orlix_sim_bin() { return ORLIX_SIM_BIN; }
+namespace {
+
+/// A built-in path, unless the environment names another (the check that runs the udev rows from
+/// a private directory moves the binary and the scratch files there).
+const char* overridable(const char* variable, const char* built_in) {
+    const char* v = std::getenv(variable);
+    return v && *v ? v : built_in;
+}
+
+}  // namespace
+
+const char* orlix_bin() {
+    return overridable("ORLIX_TEST_ORLIX", ORLIX_BIN);
+}
+const char* orlix_sim_bin() {
+    return ORLIX_SIM_BIN;
+}
 
 const std::string& build_id() {
     static const std::string id = [] {
@@ -27,8 +43,9 @@ const std::string& build_id() {
 
 std::string temp_dir(std::string_view tag) {
     static std::atomic<int> counter{0};
-    std::filesystem::path dir = std::filesystem::path(ORLIX_TEST_TMP) /
-                                fmt::format("{}-{}-{}", tag, getpid(), counter++);
+    std::filesystem::path dir =
+        std::filesystem::path(overridable("ORLIX_TEST_TMP", ORLIX_TEST_TMP)) /
+        fmt::format("{}-{}-{}", tag, getpid(), counter++);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
