@@ -1,7 +1,7 @@
 #include "cli_case.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,12 +23,8 @@ const char* overridable(const char* variable, const char* built_in) {
 
 }  // namespace
 
-const char* orlix_bin() {
-    return overridable("ORLIX_TEST_ORLIX", ORLIX_BIN);
-}
-const char* orlix_sim_bin() {
-    return ORLIX_SIM_BIN;
-}
+const char* orlix_bin() { return overridable("ORLIX_TEST_ORLIX", ORLIX_BIN); }
+const char* orlix_sim_bin() { return ORLIX_SIM_BIN; }
 
 const std::string& build_id() {
     static const std::string id = [] {
