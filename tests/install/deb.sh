@@ -48,6 +48,39 @@ if [ -x "$scratch/usr/bin/orlix" ]; then
     [ "$("$scratch/usr/bin/orlix" --version)" = "$("$orlix_bin" --version)" ] ||
         fail "the packaged orlix --version differs from the build's"
 fi
+# orlix ships the very rule `orlix udev install` writes, and reloads udev when it comes and goes.
+rule="$scratch/usr/lib/udev/rules.d/70-orlix.rules"
+if [ -f "$rule" ]; then
+    cmp -s "$rule" <("$orlix_bin" udev show 2>/dev/null) ||
+        fail "the packaged rule differs from what orlix udev show prints"
+    [ "$(stat -c %a "$rule")" = 644 ] || fail "the packaged rule has mode $(stat -c %a "$rule")"
+else
+    fail "orlix ships no /usr/lib/udev/rules.d/70-orlix.rules"
+fi
+control="$work/orlix-control"
+rm -rf "$control" "$work/fake-bin" "$work/no-bin"
+dpkg-deb -e "$out/orlix_${project_version}_${arch}.deb" "$control"
+mkdir -p "$work/fake-bin" "$work/no-bin"
+printf '#!/bin/sh\necho "udevadm $*" >>"%s"\n' "$work/udevadm.log" >"$work/fake-bin/udevadm"
+chmod +x "$work/fake-bin/udevadm"
+# script  argument  udevadm runs
+while read -r script arg runs; do
+    [ -x "$control/$script" ] || { fail "orlix has no executable $script"; continue; }
+    for bin in fake-bin no-bin; do
+        rm -f "$work/udevadm.log"
+        PATH="$work/$bin" /bin/sh "$control/$script" "$arg" ||
+            fail "$script $arg fails with PATH=$bin"
+        want=
+        if [ "$bin" = fake-bin ] && [ "$runs" = reload ]; then want="udevadm control --reload"; fi
+        got=$(cat "$work/udevadm.log" 2>/dev/null || true)
+        [ "$got" = "$want" ] || fail "$script $arg with PATH=$bin ran [$got], not [$want]"
+    done
+done <<'SCRIPTS'
+postinst configure reload
+postrm remove reload
+postrm upgrade none
+SCRIPTS
+
 # The development package works from where dpkg put it.
 bash "$(dirname "$0")/consumer.sh" "$paths_file" pkg-config "$scratch" /usr ||
     fail "the consumer does not build against the unpacked liborlix-hid-dev"

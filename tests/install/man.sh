@@ -43,7 +43,7 @@ NAME orlix
 OPTIONS -v, -d, -h, -V,
 ENVIRONMENT ORLIX_LOG ORLIX_LOG_STYLE NO_COLOR CLICOLOR CLICOLOR_FORCE
 EXIT_STATUS 0 1 2
-FILES /etc/udev/rules.d/99-orlix-userspace.rules
+FILES /etc/udev/rules.d/70-orlix-userspace.rules /usr/lib/udev/rules.d/70-orlix.rules
 EXAMPLES orlix orlix-sim
 TABLE
 finish

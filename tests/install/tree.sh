@@ -28,6 +28,8 @@ expected=(
 if [ "$sim_built" = 1 ]; then
     expected+=("$bindir/orlix-sim" "$mandir/man1/orlix-sim.1.gz")
 fi
+# udev reads the rules of packages from /usr/lib only.
+[ "$prefix" = /usr ] && expected+=("lib/udev/rules.d/70-orlix.rules")
 # Every public header, and only those.
 while IFS= read -r h; do
     expected+=("$includedir/${h#"$source_dir/orlix-hid/include/"}")
