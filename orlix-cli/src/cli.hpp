@@ -19,6 +19,7 @@ struct PollArgs {
 };
 struct BrightnessArgs {
     std::string zone;
+    bool zone_typed = true;  ///< false: `zone` is the default name
     std::optional<std::uint8_t> value;
 };
 
@@ -36,6 +37,7 @@ enum class EffectKind : std::uint8_t {
 struct EffectArgs {
     EffectKind kind = EffectKind::None;
     std::string zone;
+    bool zone_typed = true;  ///< false: `zone` is the default name
     std::string color;   ///< `color`, or `color1` of breath-dual
     std::string color2;  ///< `color2` of breath-dual
     std::uint8_t speed = 2;

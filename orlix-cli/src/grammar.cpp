@@ -34,6 +34,11 @@ std::vector<std::string> Values::list(std::string_view id) const {
 
 bool Values::flag(std::string_view id) const { return find(id) != nullptr; }
 
+bool Values::typed(std::string_view id) const {
+    const Entry* e = find(id);
+    return e != nullptr && !e->defaulted;
+}
+
 namespace {
 
 template <class T>
@@ -70,6 +75,7 @@ std::optional<CliCommand> fill_effect(const Values& v) {
     auto zone = v.text("zone");
     if (!zone) return std::nullopt;
     e.zone = *zone;
+    e.zone_typed = v.typed("zone");
     if constexpr (K == EffectKind::BreathDual) {
         auto c1 = v.text("color1");
         auto c2 = v.text("color2");
@@ -171,7 +177,7 @@ constexpr std::array<Command, 11> SUBCOMMANDS{{
      [](const Values& v) -> std::optional<CliCommand> {
          auto zone = v.text("zone");
          if (!zone) return std::nullopt;
-         return BrightnessArgs{*zone, narrow<std::uint8_t>(v.number("value"))};
+         return BrightnessArgs{*zone, v.typed("zone"), narrow<std::uint8_t>(v.number("value"))};
      }},
     {"effect", "Apply a lighting effect to a zone", {}, EFFECT_KINDS},
     {"stages", "Read or write DPI stages. With no args, reads", STAGES_ARGS, {},

@@ -51,6 +51,7 @@ struct Values {
     struct Entry {
         const Arg* arg;
         std::vector<std::string> values;
+        bool defaulted = false;  ///< filled in from the argument's default, not typed
     };
     std::vector<Entry> entries;
     mutable std::string missing;  ///< set by the fill functions when a value is missing
@@ -61,6 +62,7 @@ struct Values {
     std::optional<std::uint64_t> number(std::string_view id) const;  ///< absent when not given
     std::vector<std::string> list(std::string_view id) const;
     bool flag(std::string_view id) const;
+    bool typed(std::string_view id) const;  ///< given on the command line, not defaulted
 };
 
 /// The top-level command.

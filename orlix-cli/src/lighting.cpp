@@ -56,18 +56,21 @@ hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
 }  // namespace
 
 hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& spec,
-                                                         std::string_view name) {
+                                                         std::string_view name, bool typed) {
     if (!spec.lighting) return CommandError::plain("device has no lighting");
-    for (const hid::Zone& zone : spec.lighting->zones) {
+    const auto& zones = spec.lighting->zones;
+    for (const hid::Zone& zone : zones) {
         if (same_name(zone.name, name)) return &zone;
     }
+    // The default names a zone most models have; a model without it still has a zone to use.
+    if (!typed && !zones.empty()) return &zones.front();
     return CommandError::plain(fmt::format("unknown zone {}", name));
 }
 
 CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args) {
     auto device = open_step(context);
     if (!device) return std::move(device).error();
-    auto zone = resolve_zone(device->spec(), args.zone);
+    auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);
     if (!zone) return std::move(zone).error();
     if (args.value) {
         if (auto set = hid::set_brightness(*device, (*zone)->led_id, *args.value); !set) {
@@ -87,7 +90,7 @@ CommandResult run_effect(const CommandContext& context, const EffectArgs& args) 
     if (!device) return std::move(device).error();
     auto effect = build_effect(args);
     if (!effect) return std::move(effect).error();
-    auto zone = resolve_zone(device->spec(), args.zone);
+    auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);
     if (!zone) return std::move(zone).error();
     if (auto set = hid::set_effect(*device, **zone, *effect); !set) {
         return CommandError::from(set.error());

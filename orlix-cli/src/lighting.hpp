@@ -9,7 +9,9 @@
 namespace orlix {
 
 /// The model's zone with this name, compared byte for byte with ASCII letters case-folded.
+/// A default name (`typed` false) that the model lacks falls back to the model's first zone;
+/// a typed name is never replaced.
 hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& spec,
-                                                         std::string_view name);
+                                                         std::string_view name, bool typed = true);
 
 }  // namespace orlix

@@ -456,7 +456,7 @@ ParseOutcome Parser::finish() {
     }
     for (const Arg* a : positionals_of(c)) {
         if (!a->default_value.empty() && l.values.find(a->id) == nullptr) {
-            l.values.entries.push_back({a, {std::string(a->default_value)}});
+            l.values.entries.push_back({a, {std::string(a->default_value)}, true});
         }
     }
 

@@ -214,7 +214,12 @@ std::string argument_text(const Arg& a) {
         parts.push_back(fmt::format("A lighting zone of the mouse: {}.", zones));
     }
     if (a.multiple) parts.push_back("May be given several times.");
-    if (!a.default_value.empty()) {
+    if (is_zone(a)) {
+        parts.push_back(fmt::format(
+            "Default: \\fB{0}\\fR, or the model's first zone when the model has no \\fB{0}\\fR "
+            "zone; a zone given on the command line is never replaced.",
+            roff(a.default_value)));
+    } else if (!a.default_value.empty()) {
         parts.push_back(fmt::format("Default: \\fB{}\\fR.", roff(a.default_value)));
     } else if (a.required) {
         parts.push_back("Required.");

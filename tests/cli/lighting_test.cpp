@@ -78,8 +78,6 @@ std::vector<CliCase> effect_cases() {
          .status = 1, .mice = {TRINITY}, .reports = ""},
         {.name = "trinity reactive", .args = {"effect", "reactive", "ff0000", "1", "matrix"},
          .err = NOT_SUPPORTED, .status = 1, .mice = {TRINITY}, .reports = ""},
-        {.name = "trinity default zone", .args = {"effect", "static", "ff8000"},
-         .err = "Error: unknown zone logo\n", .status = 1, .mice = {TRINITY}, .reports = ""},
         {.name = "effect without lighting", .args = {"effect", "spectrum"}, .err = NO_LIGHTING,
          .status = 1, .mice = {ABYSSUS}, .reports = ""},
         {.name = "device option picks the model", .args = {"-d", "1532:0099", "effect", "spectrum"},
@@ -164,6 +162,38 @@ std::vector<CliCase> zone_cases() {
     };
 }
 
+// Without a typed zone the default (logo) is used; a model without a Logo zone gets its first
+// zone instead, while a zone the user typed is never replaced.
+std::vector<CliCase> default_zone_cases() {
+    const std::string unknown_logo = "Error: unknown zone logo\n";
+    return {
+        {.name = "logo model read", .args = {"brightness"}, .out = "255\n", .mice = {BASILISK},
+         .reports = frame(0x1f, 0x0f, 0x84, 3, "01 04")},
+        {.name = "logo model effect", .args = {"effect", "spectrum"}, .mice = {BASILISK},
+         .reports = frame(0x1f, 0x0f, 0x02, 6, "01 04 03")},
+        {.name = "scroll only model read", .args = {"brightness"}, .out = "255\n",
+         .mice = {PHANTOM}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 01")},
+        {.name = "scroll only model effect", .args = {"effect", "static", "010203"},
+         .mice = {PHANTOM}, .reports = frame(0x1f, 0x0f, 0x02, 9, "01 01 01 00 00 01 01 02 03")},
+        {.name = "matrix only model read", .args = {"brightness"}, .out = "33\n",
+         .mice = {TRINITY + ",brightness=33"}, .reports = frame(0x3f, 0x0f, 0x84, 3, "01 00")},
+        {.name = "matrix only model static", .args = {"effect", "static", "ff8000"},
+         .mice = {TRINITY},
+         .reports = frame(0x1f, 0x0f, 0x02, 6, "00 00 08") +
+                    frame(0x1f, 0x0f, 0x03, 14, "00 00 00 00 02 ff 80 00 ff 80 00 ff 80 00")},
+        {.name = "matrix only model effect outside its list", .args = {"effect", "spectrum"},
+         .err = NOT_SUPPORTED, .status = 1, .mice = {TRINITY}, .reports = ""},
+        {.name = "typed logo is kept", .args = {"brightness", "logo", "5"}, .err = unknown_logo,
+         .status = 1, .mice = {PHANTOM}, .reports = ""},
+        {.name = "typed logo is kept for effects", .args = {"effect", "static", "ff8000", "logo"},
+         .err = unknown_logo, .status = 1, .mice = {TRINITY}, .reports = ""},
+        {.name = "typed LOGO is kept", .args = {"brightness", "LOGO"},
+         .err = "Error: unknown zone LOGO\n", .status = 1, .mice = {TRINITY}, .reports = ""},
+        {.name = "no lighting", .args = {"brightness"}, .err = NO_LIGHTING, .status = 1,
+         .mice = {ABYSSUS}, .reports = ""},
+    };
+}
+
 std::vector<CliCase> brightness_cases() {
     const std::vector<std::string> da = {DEATHADDER};
     return {
@@ -189,10 +219,6 @@ std::vector<CliCase> brightness_cases() {
          .mice = {TRINITY + ",brightness=33"}, .reports = frame(0x3f, 0x0f, 0x84, 3, "01 00")},
         {.name = "a lone number is a zone", .args = {"brightness", "200"},
          .err = "Error: unknown zone 200\n", .status = 1, .mice = da, .reports = ""},
-        {.name = "default zone missing", .args = {"brightness"}, .err = "Error: unknown zone logo\n",
-         .status = 1, .mice = {PHANTOM}, .reports = ""},
-        {.name = "default zone missing on set", .args = {"brightness", "logo", "5"},
-         .err = "Error: unknown zone logo\n", .status = 1, .mice = {PHANTOM}, .reports = ""},
         {.name = "read without lighting", .args = {"brightness"}, .err = NO_LIGHTING, .status = 1,
          .mice = {ABYSSUS}, .reports = ""},
         {.name = "set without lighting", .args = {"brightness", "scroll", "5"}, .err = NO_LIGHTING,
@@ -219,6 +245,8 @@ auto row_name = [](const auto& i) { return orlix::test::case_name(i.param); };
 INSTANTIATE_TEST_SUITE_P(Effect, LightingCases, testing::ValuesIn(effect_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Colour, LightingCases, testing::ValuesIn(colour_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Zone, LightingCases, testing::ValuesIn(zone_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(DefaultZone, LightingCases, testing::ValuesIn(default_zone_cases()),
+                         row_name);
 INSTANTIATE_TEST_SUITE_P(Brightness, LightingCases, testing::ValuesIn(brightness_cases()),
                          row_name);
 

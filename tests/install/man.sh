@@ -30,6 +30,10 @@ for cmd in $("$orlix" --help | help_commands); do
     done
 done
 
+# The zone arguments tell which zone is used when none is given.
+grep -q "the model's first zone when the model has no logo zone" <<<"$(tr -s ' \n' '  ' <<<"$text")" ||
+    fail "orlix(1) does not explain the default zone of a model without a logo zone"
+
 # Sections and the entries each must carry.
 while read -r name entries; do
     name=${name//_/ }

@@ -112,3 +112,31 @@ TEST(ResolveZone, ExactLengthAsciiFolding) {
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message, "device has no lighting");
 }
+
+TEST(ResolveZone, DefaultNameFallsBackToTheFirstZone) {
+    const hid::DeviceSpec* basilisk = hid::find_spec(0x1532, 0x0064);  // Logo, Scroll
+    const hid::DeviceSpec* trinity = hid::find_spec(0x1532, 0x0067);   // Matrix
+    const hid::DeviceSpec* abyssus = hid::find_spec(0x1532, 0x0020);   // no lighting
+    ASSERT_NE(basilisk, nullptr);
+    ASSERT_NE(trinity, nullptr);
+    ASSERT_NE(abyssus, nullptr);
+    struct Case {
+        const hid::DeviceSpec* spec;
+        std::string name;
+        bool typed;
+        std::string result;  ///< zone name, or the error message
+    };
+    const Case cases[] = {
+        {basilisk, "logo", false, "Logo"},
+        {basilisk, "scroll", false, "Scroll"},
+        {trinity, "logo", false, "Matrix"},
+        {trinity, "logo", true, "unknown zone logo"},
+        {trinity, "matrix", true, "Matrix"},
+        {abyssus, "logo", false, "device has no lighting"},
+    };
+    for (const auto& c : cases) {
+        auto r = resolve_zone(*c.spec, c.name, c.typed);
+        EXPECT_EQ(r.ok() ? std::string((*r)->name) : r.error().message, c.result)
+            << c.spec->name << " " << c.name << (c.typed ? " typed" : " default");
+    }
+}
