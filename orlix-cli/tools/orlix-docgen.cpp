@@ -532,7 +532,9 @@ _orlix() {
         fi
     fi
 
-    # Readline replaces only the text after the last word-break character of the word.
+    # Readline replaces only the text after the last word-break character of the word, so
+    # where ':' or '=' still breaks words the candidates lose what comes before it (as
+    # bash-completion's __ltrim_colon_completions does).
     local breaks='' cut=0 tail
     [[ $COMP_WORDBREAKS == *:* ]] && breaks+=':'
     [[ $COMP_WORDBREAKS == *=* ]] && breaks+='='
@@ -547,6 +549,12 @@ _orlix() {
     return 0
 }
 complete -F _orlix orlix
+
+# Device ids are VID:PID words. With ':' among the word breaks, readline completes and lists
+# only the part after the colon (0013 0034 ...), which names no device; without it, the ids
+# are completed and listed whole. bash-completion recommends taking ':' out of the breaks for
+# this, and its helpers (and the completions built on them) handle both settings.
+COMP_WORDBREAKS=${COMP_WORDBREAKS//:/}
 )BASH";
 
 std::string bash_completion() {

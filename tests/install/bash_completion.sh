@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Sources the installed bash completion and drives it as bash does, through COMP_WORDS and
-# COMP_CWORD, with bash's default word breaks (so 1532:00a3 arrives split at the colon).
+# COMP_CWORD; the device ids once with the word breaks the completion leaves (1532:00a3 is one
+# word) and once with bash's default ones (split at the colon), then in an interactive bash.
 . "$(dirname "$0")/common.sh"
 p="$root$prefix"
 orlix="$p/$bindir/orlix"
+completion="$p/$datadir/bash-completion/completions/orlix"
+default_breaks=$' \t\n"\'><=;|&(:'
+COMP_WORDBREAKS=$default_breaks
 # shellcheck source=/dev/null
-. "$p/$datadir/bash-completion/completions/orlix" || { fail "sourcing the completion failed"; finish; }
+. "$completion" || { fail "sourcing the completion failed"; finish; }
 [ "$(complete -p orlix)" = "complete -F _orlix orlix" ] || fail "orlix is not bound: $(complete -p orlix)"
-
-COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+[ "$COMP_WORDBREAKS" = "${default_breaks//:/}" ] ||
+    fail "the completion should take only ':' out of the word breaks: [$COMP_WORDBREAKS]"
 zones="logo scroll left right matrix"
 commands=$("$orlix" --help | help_commands)
 effects=$("$orlix" effect --help | help_commands)
@@ -56,8 +60,8 @@ offers "$("$orlix" udev install --help | help_options)"   -- orlix udev install 
 offers "$("$orlix" udev uninstall --help | help_options)" -- orlix -v udev uninstall -
 offers "--device"                          -- orlix dpi --dev
 
-# Device ids: every catalogued pair once, after -d in any spelling and at any depth; a typed
-# prefix that bash split at the colon gets the rest after the colon only.
+# Device ids: every catalogued pair once, after -d in any spelling and at any depth, offered
+# whole; a typed prefix narrows them, whole too.
 devices_after() {
     complete_words "$@"
     local all="${COMPREPLY[*]}" bad
@@ -73,11 +77,53 @@ devices_after orlix -d ''
 devices_after orlix -vd ''
 devices_after orlix dpi -d ''
 devices_after orlix effect static ff0000 --device ''
+devices_after orlix -d 1532:
+devices_after orlix -d 1532:00
+devices_after orlix --device = 1532:
 
-complete_words orlix --device 1532 : 00a
-same_words "orlix --device 1532:00a|" "$(tr ' ' '\n' <<<"${COMPREPLY[*]}" | grep -x 00a3)" "00a3"
-bad=$(tr ' ' '\n' <<<"${COMPREPLY[*]}" | grep -v '^00a' || true)
-[ -z "$bad" ] || fail "orlix --device 1532:00a|: offers $(echo $bad)"
-complete_words orlix --device = 1532 : 00a3
-same_words "orlix --device=1532:00a3|" "${COMPREPLY[*]}" "00a3"
+# `offers` checks a prefix's candidates exactly; the `1532:00a` ids are the catalogue's.
+ids_00a=$(grep -oE "1532:00a[0-9a-f]" "$completion" | sort -u)
+[ -n "$ids_00a" ] || fail "the completion holds no 1532:00a ids"
+offers "$ids_00a"                          -- orlix -d 1532:00a
+offers "1532:00a3"                         -- orlix -d 1532:00a3
+offers "$ids_00a"                          -- orlix --device = 1532:00a
+offers ""                                  -- orlix -d 1533:
+
+# Where the user keeps ':' among the word breaks, bash splits the id at the colon and replaces
+# only the part after it: the candidates are cut to that part.
+COMP_WORDBREAKS=$default_breaks
+offers "$(sed 's/^1532://' <<<"$ids_00a")" -- orlix --device 1532 : 00a
+offers "$(grep -oE '1532:[0-9a-f]{4}' "$completion" | sort -u | sed 's/^1532://')" -- orlix -d 1532 :
+offers "00a3"                              -- orlix --device = 1532 : 00a3
+
+# An interactive bash lists the ids whole on the TABs after `-d 1532:00a`, and completes a
+# unique one in full. `script` gives it a terminal; the keys go in once its prompt is shown,
+# that is once readline reads the terminal key by key.
+if command -v script >/dev/null; then
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    printf 'PS1="ready$ "\nbind "set bell-style none"\nPATH=%q:$PATH\n. %q\n' \
+        "$p/$bindir" "$completion" >"$tmp/rc"
+    interactive() {
+        : >"$tmp/screen"
+        {
+            for _ in $(seq 200); do
+                grep -q 'ready\$' "$tmp/screen" && break
+                sleep 0.1
+            done
+            printf '%s\025exit\n' "$1"
+        } | TERM=dumb timeout 30 script -qec "bash --noprofile --rcfile $tmp/rc -i" /dev/null \
+            >"$tmp/screen" 2>&1 || true
+        tr -d '\r' <"$tmp/screen"
+    }
+    screen=$(interactive $'orlix -d 1532:00a\t\t')
+    for id in $ids_00a; do
+        grep -qw -- "$id" <<<"$screen" || fail "interactive TABs after -d 1532:00a do not list $id:
+$screen"
+    done
+    screen=$(interactive $'orlix -d 1532:00a3\t')
+    grep -q -- "orlix -d 1532:00a3 " <<<"$screen" ||
+        fail "interactive TAB after -d 1532:00a3 does not complete the id:
+$screen"
+fi
 finish
