@@ -36,23 +36,32 @@ status_width() {
   echo $((cols - 1))
 }
 
-# show_status LOG: copies ninja's output to LOG; on a terminal, shows its status lines
-# ("[3/63] Building ...") one over the other, the first one after the step line.
+# show_status STEP: passes ninja's output through to standard output and shows its status
+# lines ("[3/63] Building ...") one over the other on the terminal, the first one after the
+# step line STEP.
 show_status() {
-  local log=$1 line width=0 shown=0
+  local line width=0 shown=0
   while IFS= read -r line; do
-    printf '%s\n' "$line" >>"$log"
-    ((build_tty)) || continue
+    printf '%s\n' "$line"
     # [0/N] is ninja's check of the build files, which runs even when all is built.
     [[ $line =~ ^\[[1-9][0-9]*/[0-9]+\] ]] || continue
     if ((!shown)); then
-      step "build: ${preset} preset (log: $log)"
+      step "$1"
       width=$(status_width)
       shown=1
     fi
     printf '\r%-*.*s' "$width" "$width" "$line" >&2
   done
   ((!shown)) || printf '\n' >&2
+}
+
+# build_step PRESET LOG: builds PRESET with its output in LOG, through show_status on a terminal.
+build_step() {
+  if ((build_tty)); then
+    cmake --build --preset "$1" 2>&1 | show_status "build: $1 preset (log: $2)" >"$2"
+  else
+    cmake --build --preset "$1" >"$2" 2>&1
+  fi
 }
 
 # build_preset PRESET: dependencies, configure and build of PRESET, in build/PRESET.
@@ -65,8 +74,7 @@ build_preset() {
     step_failed configure "$dir/configure.log"
     return 1
   fi
-  : >"$dir/build.log"
-  if ! cmake --build --preset "$preset" 2>&1 | show_status "$dir/build.log"; then
+  if ! build_step "$preset" "$dir/build.log"; then
     step_failed build "$dir/build.log"
     return 1
   fi
