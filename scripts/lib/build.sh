@@ -69,10 +69,15 @@ build_preset() {
   local preset=$1 dir=build/$1
   ./scripts/deps
   mkdir -p "$dir"
-  [ -f "$dir/CMakeCache.txt" ] || step "configure: $preset preset (log: $dir/configure.log)"
-  if ! cmake --preset "$preset" >"$dir/configure.log" 2>&1; then
-    step_failed configure "$dir/configure.log"
-    return 1
+  # Once configured, the build re-runs CMake by itself when a CMake file changes; only the
+  # presets' own values need a configure. A needless one would also stamp a new build time
+  # into the program and so rebuild it on every run.
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ CMakePresets.json -nt "$dir/CMakeCache.txt" ]; then
+    step "configure: $preset preset (log: $dir/configure.log)"
+    if ! cmake --preset "$preset" >"$dir/configure.log" 2>&1; then
+      step_failed configure "$dir/configure.log"
+      return 1
+    fi
   fi
   if ! build_step "$preset" "$dir/build.log"; then
     step_failed build "$dir/build.log"

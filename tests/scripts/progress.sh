@@ -101,6 +101,13 @@ has "$what" "==> build: release preset"
 has "$what" "==> tests: release preset"
 has "$what" "100% tests passed, 0 tests failed out of 1"
 
+touch "$a/CMakePresets.json"
+on_tty "$a" ./scripts/run
+what="run on a terminal after the presets changed"
+status_is "$what" 0
+has "$what" "==> configure: release preset"
+lacks "$what" "==> build"
+
 printf '#error the fixture does not compile\n' >>"$a/orlix-cli/two.cpp"
 on_tty "$a" ./scripts/run
 what="failing build on a terminal"
@@ -122,8 +129,16 @@ grep -q "Linking CXX executable" "$b/build/release/build.log" || fail "$what: no
 piped "$b" ./scripts/run x
 [ "$out" = "args: x" ] || fail "run through a pipe: more than the program's output:"$'\n'"$out"
 
+# A CMake file that fails: on the first configure, and when the build re-runs CMake.
 printf 'message(FATAL_ERROR "the fixture does not configure")\n' >>"$b/CMakeLists.txt"
 piped "$b" ./scripts/run
+what="failing re-configure through a pipe"
+status_is "$what" 1
+has "$what" "==> build failed; its log, build/release/build.log:"
+has "$what" "the fixture does not configure"
+c=$(fixture configure)
+cp "$b/CMakeLists.txt" "$c/"
+piped "$c" ./scripts/run
 what="failing configure through a pipe"
 status_is "$what" 1
 has "$what" "==> configure failed; its log, build/release/configure.log:"
