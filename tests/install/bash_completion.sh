@@ -93,7 +93,8 @@ offers ""                                  -- orlix -d 1533:
 # only the part after it: the candidates are cut to that part.
 COMP_WORDBREAKS=$default_breaks
 offers "$(sed 's/^1532://' <<<"$ids_00a")" -- orlix --device 1532 : 00a
-offers "$(grep -oE '1532:[0-9a-f]{4}' "$completion" | sort -u | sed 's/^1532://')" -- orlix -d 1532 :
+products=$(grep -oE '1532:[0-9a-f]{4}' "$completion" | sort -u | sed 's/^1532://')
+offers "$products"                         -- orlix -d 1532 :
 offers "00a3"                              -- orlix --device = 1532 : 00a3
 
 # An interactive bash lists the ids whole on the TABs after `-d 1532:00a`, and completes a
