@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)read_dpi(a);
     const DpiStages stages = read_dpi_stages(a);
     for (const auto& s : stages.stages()) (void)s;
-    (void)read_polling_rate(a);
+    for (const auto commands : {PollingCommands::Standard, PollingCommands::HyperPolling}) {
+        (void)read_polling_rate(commands, a);
+    }
     (void)read_idle_timeout(a);
     (void)read_battery(a, a, a);
     (void)read_firmware(a);

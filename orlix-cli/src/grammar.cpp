@@ -169,7 +169,7 @@ constexpr std::array<Command, 11> SUBCOMMANDS{{
      [](const Values& v) -> std::optional<CliCommand> {
          return DpiArgs{narrow<std::uint16_t>(v.number("dpi"))};
      }},
-    {"poll", "Read or set the polling rate in Hz (one of 125, 500, 1000)", POLL_ARGS, {},
+    {"poll", "Read or set the polling rate in Hz (125, 500, 1000; up to 8000 on some models)", POLL_ARGS, {},
      [](const Values& v) -> std::optional<CliCommand> {
          return PollArgs{narrow<std::uint16_t>(v.number("hz"))};
      }},

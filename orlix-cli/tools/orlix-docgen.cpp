@@ -135,6 +135,10 @@ bool is_zone(const Arg& a) {
     return a.id == "zone";
 }
 
+bool is_poll_rate(const Arg& a) {
+    return a.id == "hz";
+}
+
 // ---- roff ---------------------------------------------------------------------------------
 
 /// Text for roff: escapes, and `quoted` spans in bold, as the help texts mark literal input.
@@ -202,6 +206,42 @@ std::string roff_synopsis(const Node& n) {
     return s;
 }
 
+/// "a, b and c" (or "a, b or c"), for prose.
+std::string word_list(const std::vector<std::string>& items, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? fmt::format(" {} ", last) : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+/// The polling rates of the catalogue's models, one clause per distinct rate list: the list
+/// most models share first, then the others with the models that have them.
+std::string poll_rates_text() {
+    std::vector<std::pair<std::vector<std::uint16_t>, std::vector<std::string>>> groups;
+    for (const auto& spec : orlix::hid::catalogue()) {
+        if (!spec.polling) continue;
+        std::vector<std::uint16_t> rates(spec.polling->rates.begin(), spec.polling->rates.end());
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return g.first == rates; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {rates, {}});
+        group->second.push_back(roff(spec.name));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        return a.second.size() > b.second.size();
+    });
+    std::string out = "Rates by model:";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto& [rates, names] = groups[i];
+        std::vector<std::string> shown;
+        for (const std::uint16_t hz : rates) shown.push_back(fmt::format("\\fB{}\\fR", hz));
+        out += fmt::format("{} {} on {}", i == 0 ? "" : ";", word_list(shown, "or"),
+                           i == 0 ? "most models" : word_list(names, "and"));
+    }
+    return out + ".";
+}
+
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
@@ -213,6 +253,7 @@ std::string argument_text(const Arg& a) {
             zones += (zones.empty() ? "" : ", ") + fmt::format("\\fB{}\\fR", z);
         parts.push_back(fmt::format("A lighting zone of the mouse: {}.", zones));
     }
+    if (is_poll_rate(a)) parts.push_back(poll_rates_text());
     if (a.multiple) parts.push_back("May be given several times.");
     if (is_zone(a)) {
         parts.push_back(fmt::format(

@@ -10,6 +10,7 @@ namespace {
 // program: namespace-scope constexpr arrays do, and cost nothing at start-up.
 
 constexpr std::array<std::uint16_t, 3> RATES{125, 500, 1000};
+constexpr std::array<std::uint16_t, 6> RATES_8K{125, 500, 1000, 2000, 4000, 8000};
 
 // A zone name always goes with the same LED id on the wire.
 constexpr Zone LOGO_ZONE{"Logo", 0x04};
@@ -49,6 +50,11 @@ constexpr IdleSpec idle(std::uint8_t txn) {
 
 constexpr PollingSpec poll(std::uint8_t txn) {
     return {RATES, txn};
+}
+
+constexpr PollingSpec hyper(std::span<const std::uint16_t> rates, std::uint8_t txn,
+                            std::uint8_t second_txn) {
+    return {rates, txn, PollingCommands::HyperPolling, second_txn};
 }
 
 constexpr BatterySpec battery(std::uint8_t txn) {
@@ -126,17 +132,17 @@ constexpr std::array CATALOGUE{
     model("Razer DeathAdder V2 Pro (Wired)",                    0x007c, dpi(20000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
     model("Razer DeathAdder V2 Pro (Wireless)",                 0x007d, dpi(20000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO, ALL_EFFECTS, 0x3f)),
     model("Razer DeathAdder V2 X HyperSpeed",                   0x009c, dpi(14000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
-    model("Razer DeathAdder V3",                                0x00b2, dpi(30000, 5, 0x1f), NO,         NO,         NO,            0x1f, 0x1f, NO),
+    model("Razer DeathAdder V3",                                0x00b2, dpi(30000, 5, 0x1f), NO,         hyper(RATES_8K, 0x1f, 0x1f), NO,            0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 HyperSpeed (Wired)",             0x00c4, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 HyperSpeed (Wireless)",          0x00c5, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 Pro (Wired)",                    0x00b6, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 Pro (Wired, alt PID)",           0x00c2, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 Pro (Wireless)",                 0x00b7, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer DeathAdder V3 Pro (Wireless, alt PID)",        0x00c3, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
-    model("Razer DeathAdder V4 Pro (Wired)",                    0x00be, dpi(45000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
-    model("Razer DeathAdder V4 Pro (Wireless)",                 0x00bf, dpi(45000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V4 Pro (Wired)",                    0x00be, dpi(45000, 5, 0x1f), idle(0x1f), hyper(RATES_8K, 0x1f, 0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer DeathAdder V4 Pro (Wireless)",                 0x00bf, dpi(45000, 5, 0x1f), idle(0x1f), hyper(RATES_8K, 0x1f, 0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Diamondback Chroma",                           0x004c, dpi(16000, 1, 0xff), NO,         NO,         NO,            0xff, 0xff, NO),
-    model("Razer HyperPolling Wireless Dongle",                 0x00b3, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer HyperPolling Wireless Dongle",                 0x00b3, dpi(30000, 5, 0x1f), idle(0x1f), hyper(RATES_8K, 0x1f, 0xff), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Imperator 2012",                               0x002f, dpi(6400, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
     model("Razer Lancehead Tournament Edition",                 0x0060, dpi(16000, 5, 0x3f), NO,         poll(0x3f), NO,            0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
     model("Razer Lancehead (Wired)",                            0x0059, dpi(16000, 5, 0x3f), idle(0xff), poll(0x3f), battery(0x3f), 0x3f, 0x3f, light(LOGO_SCROLL_LEFT_RIGHT, ALL_EFFECTS, 0x3f)),
@@ -184,17 +190,17 @@ constexpr std::array CATALOGUE{
     model("Razer Pro Click (Wired)",                            0x0080, dpi(16000, 5, 0x1f), idle(0xff), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Taipan",                                       0x0034, dpi(8200, 1, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, NO),
     model("Razer Viper",                                        0x0078, dpi(20000, 5, 0xff), NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
-    model("Razer Viper 8KHz",                                   0x0091, dpi(20000, 5, 0xff), NO,         NO,         NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x1f)),
+    model("Razer Viper 8KHz",                                   0x0091, dpi(20000, 5, 0xff), NO,         hyper(RATES_8K, 0x1f, 0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x1f)),
     model("Razer Viper Mini",                                   0x008a, dpi(8500, 5, 0xff),  NO,         poll(0xff), NO,            0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
-    model("Razer Viper Mini SE (Wired)",                        0x009e, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
-    model("Razer Viper Mini SE (Wireless)",                     0x009f, dpi(30000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper Mini SE (Wired)",                        0x009e, dpi(30000, 5, 0x1f), idle(0x1f), hyper(RATES, 0x1f, 0x1f), battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper Mini SE (Wireless)",                     0x009f, dpi(30000, 5, 0x1f), idle(0x1f), hyper(RATES_8K, 0x1f, 0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Viper Ultimate (Wired)",                       0x007a, dpi(20000, 5, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
     model("Razer Viper Ultimate (Wireless)",                    0x007b, dpi(20000, 5, 0xff), idle(0xff), poll(0xff), battery(0xff), 0xff, 0xff, light(LOGO, ALL_EFFECTS, 0x3f)),
     model("Razer Viper V2 Pro (Wired)",                         0x00a5, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Viper V2 Pro (Wireless)",                      0x00a6, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Viper V3 HyperSpeed",                          0x00b8, dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
     model("Razer Viper V3 Pro (Wired)",                         0x00c0, dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f), battery(0x1f), 0x1f, 0x1f, NO),
-    model("Razer Viper V3 Pro (Wireless)",                      0x00c1, dpi(35000, 5, 0x1f), idle(0x1f), NO,         battery(0x1f), 0x1f, 0x1f, NO),
+    model("Razer Viper V3 Pro (Wireless)",                      0x00c1, dpi(35000, 5, 0x1f), idle(0x1f), hyper(RATES_8K, 0x1f, 0x1f), battery(0x1f), 0x1f, 0x1f, NO),
 };
 // clang-format on
 

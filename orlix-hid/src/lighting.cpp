@@ -23,11 +23,7 @@ Result<std::uint8_t> get_brightness(const DeviceHandle& handle, std::uint8_t led
 Status set_effect(const DeviceHandle& handle, const Zone& zone, const Effect& effect) {
     const auto requests = set_effect_requests(handle.spec(), zone, effect);
     if (!requests) return requests.error();
-    for (const Report& request : *requests) {
-        auto answer = transact(handle, request);
-        if (!answer) return std::move(answer).error();
-    }
-    return {};
+    return transact_each(handle, {requests->begin(), requests->end()});
 }
 
 }  // namespace orlix::hid

@@ -17,6 +17,8 @@ constexpr std::uint8_t CLASS_LIGHTING = 0x0f;
 
 constexpr std::uint8_t SET_POLLING = 0x05;
 constexpr std::uint8_t GET_POLLING = 0x85;
+constexpr std::uint8_t SET_HYPER_POLLING = 0x40;
+constexpr std::uint8_t GET_HYPER_POLLING = 0xc0;
 constexpr std::uint8_t GET_FIRMWARE = 0x81;
 constexpr std::uint8_t GET_SERIAL = 0x82;
 constexpr std::uint8_t SET_DPI = 0x05;
@@ -44,10 +46,43 @@ constexpr std::uint16_t NAGA_TRINITY_PID = 0x0067;
 // The Naga Trinity answers brightness only under this id, whatever its lighting group says.
 constexpr std::uint8_t NAGA_TRINITY_BRIGHTNESS_TXN = 0x3f;
 
-// Polling rate codes.
-constexpr std::uint8_t RATE_1000 = 0x01;
-constexpr std::uint8_t RATE_500 = 0x02;
-constexpr std::uint8_t RATE_125 = 0x08;
+// Polling rate codes of each command set.
+struct RateCode {
+    std::uint16_t hz;
+    std::uint8_t code;
+};
+constexpr std::array<RateCode, 3> STANDARD_CODES{{{1000, 0x01}, {500, 0x02}, {125, 0x08}}};
+constexpr std::array<RateCode, 7> HYPER_CODES{{
+    {8000, 0x01},
+    {4000, 0x02},
+    {2000, 0x04},
+    {1000, 0x08},
+    {500, 0x10},
+    {250, 0x20},
+    {125, 0x40},
+}};
+
+// What differs between the polling command sets, apart from the number of write requests.
+struct PollingWire {
+    std::uint8_t get_command;
+    std::uint8_t set_command;
+    std::uint8_t set_size;
+    std::size_t code_at;  ///< argument byte of the rate code, in a write and in a read's answer
+    std::span<const RateCode> codes;
+};
+
+constexpr PollingWire STANDARD_WIRE{GET_POLLING, SET_POLLING, 0x01, 0, STANDARD_CODES};
+constexpr PollingWire HYPER_WIRE{GET_HYPER_POLLING, SET_HYPER_POLLING, 0x02, 1, HYPER_CODES};
+
+constexpr const PollingWire& wire_of(PollingCommands commands) {
+    switch (commands) {
+        case PollingCommands::Standard:
+            break;
+        case PollingCommands::HyperPolling:
+            return HYPER_WIRE;
+    }
+    return STANDARD_WIRE;
+}
 
 // Battery threshold bytes the mouse holds (about 5..25 %).
 constexpr std::uint8_t THRESHOLD_MIN = 12;
@@ -155,30 +190,49 @@ DpiStages read_dpi_stages(const Report& answer) {
 
 Result<Report> get_polling_rate_request(const DeviceSpec& spec) {
     if (!spec.polling) return not_supported();
-    return Report::request(spec.polling->txn, CLASS_DEVICE, GET_POLLING, 0x01);
+    return Report::request(spec.polling->txn, CLASS_DEVICE,
+                           wire_of(spec.polling->commands).get_command, 0x01);
 }
 
-Result<Report> set_polling_rate_request(const DeviceSpec& spec, std::uint16_t hz) {
+Result<RequestList> set_polling_rate_requests(const DeviceSpec& spec, std::uint16_t hz) {
     if (!spec.polling) return not_supported();
-    const auto& rates = spec.polling->rates;
-    if (std::find(rates.begin(), rates.end(), hz) == rates.end()) {
+    const PollingSpec& polling = *spec.polling;
+    const PollingWire& wire = wire_of(polling.commands);
+    const auto code = std::find_if(wire.codes.begin(), wire.codes.end(),
+                                   [hz](const RateCode& c) { return c.hz == hz; });
+    if (std::find(polling.rates.begin(), polling.rates.end(), hz) == polling.rates.end() ||
+        code == wire.codes.end()) {
         return DeviceError::invalid_argument("polling rate not supported by this device");
     }
-    const std::uint8_t code = hz == 1000 ? RATE_1000 : hz == 125 ? RATE_125 : RATE_500;
-    return with_args(Report::request(spec.polling->txn, CLASS_DEVICE, SET_POLLING, 0x01), {code});
+    auto write = [&](std::uint8_t txn) {
+        Report r = Report::request(txn, CLASS_DEVICE, wire.set_command, wire.set_size);
+        r.arguments[wire.code_at] = code->code;
+        return r;
+    };
+    RequestList out;
+    switch (polling.commands) {
+        case PollingCommands::Standard:
+            out.items[0] = write(polling.txn);
+            out.count = 1;
+            break;
+        case PollingCommands::HyperPolling:
+            // The same write twice, told apart by argument 0; the second has its own txn.
+            out.items[0] = write(polling.txn);
+            out.items[1] = write(polling.second_txn);
+            out.items[1].arguments[0] = 0x01;
+            out.count = 2;
+            break;
+    }
+    return out;
 }
 
-Result<std::uint16_t> read_polling_rate(const Report& answer) {
-    switch (answer.arguments[0]) {
-        case RATE_1000:
-            return std::uint16_t{1000};
-        case RATE_500:
-            return std::uint16_t{500};
-        case RATE_125:
-            return std::uint16_t{125};
-        default:
-            return DeviceError::invalid_argument("device returned unknown polling rate code");
+Result<std::uint16_t> read_polling_rate(PollingCommands commands, const Report& answer) {
+    const PollingWire& wire = wire_of(commands);
+    const std::uint8_t got = answer.arguments[wire.code_at];
+    for (const RateCode& c : wire.codes) {
+        if (c.code == got) return c.hz;
     }
+    return DeviceError::invalid_argument("device returned unknown polling rate code");
 }
 
 // Idle timeout -------------------------------------------------------------------------------
@@ -350,8 +404,8 @@ Report effect_request(std::uint8_t txn, std::uint8_t led, const Effect& effect) 
 
 // On the Naga Trinity a static colour is a custom frame: select the custom-frame effect, then
 // fill the frame's one row (row 0, columns 0..2) with the colour. No LED id is involved.
-EffectRequests custom_frame_requests(std::uint8_t txn, Rgb c) {
-    EffectRequests out;
+RequestList custom_frame_requests(std::uint8_t txn, Rgb c) {
+    RequestList out;
     out.items[0] =
         with_args(Report::request(txn, CLASS_LIGHTING, SET_EFFECT, 6), {0x00, 0x00, 0x08});
     out.items[1] =
@@ -386,8 +440,8 @@ std::uint8_t reactive_speed(std::uint8_t speed) {
     return std::clamp<std::uint8_t>(speed, 1, 4);
 }
 
-Result<EffectRequests> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
-                                           const Effect& effect) {
+Result<RequestList> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
+                                        const Effect& effect) {
     if (!spec.lighting) return not_supported();
     const auto& effects = spec.lighting->effects;
     if (std::find(effects.begin(), effects.end(), effect_code(effect)) == effects.end()) {
@@ -398,7 +452,7 @@ Result<EffectRequests> set_effect_requests(const DeviceSpec& spec, const Zone& z
         fixed != nullptr && spec.pid == NAGA_TRINITY_PID) {
         return custom_frame_requests(txn, fixed->color);
     }
-    EffectRequests out;
+    RequestList out;
     out.items[0] = effect_request(txn, zone.led_id, effect);
     out.count = 1;
     return out;

@@ -43,11 +43,13 @@ Status set_dpi_stages(const DeviceHandle& handle, std::uint8_t active,
 Result<std::uint16_t> get_polling_rate(const DeviceHandle& handle) {
     auto answer = exchange(handle, get_polling_rate_request(handle.spec()));
     if (!answer) return std::move(answer).error();
-    return read_polling_rate(*answer);
+    return read_polling_rate(handle.spec().polling->commands, *answer);
 }
 
 Status set_polling_rate(const DeviceHandle& handle, std::uint16_t hz) {
-    return outcome(exchange(handle, set_polling_rate_request(handle.spec(), hz)));
+    const auto requests = set_polling_rate_requests(handle.spec(), hz);
+    if (!requests) return requests.error();
+    return transact_each(handle, {requests->begin(), requests->end()});
 }
 
 Result<std::uint16_t> get_idle_timeout(const DeviceHandle& handle) {

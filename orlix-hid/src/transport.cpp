@@ -212,4 +212,12 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
     }
 }
 
+Status transact_each(const DeviceHandle& handle, std::span<const Report> requests) {
+    for (const Report& request : requests) {
+        auto answer = transact(handle, request);
+        if (!answer) return std::move(answer).error();
+    }
+    return {};
+}
+
 }  // namespace orlix::hid

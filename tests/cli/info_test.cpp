@@ -87,6 +87,18 @@ std::vector<CliCase> report_cases() {
          .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x00, 0x82, 0x16) +
                     frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x00, 0x85, 0x01) +
                     frame(0x3f, 0x0f, 0x84, 0x03, "01 00") + frame(0xff, 0x04, 0x86, 0x26, "01")},
+        {.name = "HyperPolling rate", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\n"
+                "Device:   Razer DeathAdder V3\n"
+                "Firmware: v1.0\n"
+                "Serial:   SIM00b2-1\n"
+                "DPI:      800x800\n"
+                "Poll:     8000 Hz\n"
+                "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n",
+         .mice = {"1532:00b2,poll=8000"},
+         .reports = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
+                    frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0xc0, 0x01) +
+                    frame(0x1f, 0x04, 0x86, 0x26, "01")},
         {.name = "chosen by device option", .args = {"--device", "1532:0020", "info"},
          .out = abyssus("SIM0020-2"), .mice = {DEATHADDER, ABYSSUS}, .reports = ABYSSUS_READS},
     };

@@ -16,7 +16,7 @@ Commands:
   list        List connected and supported devices
   info        Show device identity and current settings
   dpi         Read or set the DPI. With no value, reads
-  poll        Read or set the polling rate in Hz (one of 125, 500, 1000)
+  poll        Read or set the polling rate in Hz (125, 500, 1000; up to 8000 on some models)
   brightness  Read or set the brightness for a zone (0-255)
   effect      Apply a lighting effect to a zone
   stages      Read or write DPI stages. With no args, reads

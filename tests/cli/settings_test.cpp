@@ -15,8 +15,9 @@ namespace {
 
 // Transaction ids per group. DeathAdder V2 Pro (Wired): dpi 20000 max, 5 stages, 0x3f; idle 0xff;
 // polling 0x3f; battery 0x3f. DeathAdder V4 Pro (Wired): dpi 45000 max, 0x1f; idle 0x1f; battery
-// 0x1f; no polling. DeathAdder V3: dpi 30000 max, 0x1f; nothing else. Abyssus 2000: dpi 2000
-// max, 1 stage. Abyssus 1800: polling only. Basilisk: no idle. Viper Mini: no battery.
+// 0x1f; HyperPolling. DeathAdder V3: dpi 30000 max, 0x1f; HyperPolling; nothing else. Abyssus
+// 2000: dpi 2000 max, 1 stage. Abyssus 1800: polling only. Basilisk: no idle. Viper Mini: no
+// battery. Diamondback Chroma: no polling.
 const std::string DA2 = "1532:007c";
 const std::string DA4 = "1532:00be";
 const std::string DA3 = "1532:00b2";
@@ -27,6 +28,11 @@ const std::string VIPER_MINI = "1532:008a";
 const std::string NAGA_X = "1532:0096";       // dpi 0x1f, polling 0x1f
 const std::string MAMBA_ELITE = "1532:006c";  // dpi 0x1f, polling 0xff
 const std::string LANCEHEAD = "1532:006f";    // dpi 0x3f, idle 0xff, polling 0x3f, battery 0x1f
+const std::string DIAMONDBACK = "1532:004c";
+// HyperPolling models: the second write request carries 0xff on these two, 0x1f on the others.
+const std::string VIPER_8K = "1532:0091";
+const std::string DONGLE = "1532:00b3";
+const std::string VIPER_MINI_SE_WIRED = "1532:009e";  // HyperPolling up to 1000 Hz
 
 const std::string NOT_SUPPORTED = "Error: device reports the command is not supported\n";
 const std::string NO_MOUSE = "Error: no Razer device with VID:PID 1532:0000 found on this system\n";
@@ -58,6 +64,12 @@ std::string set_poll(std::uint8_t txn, std::string_view code) {
     return frame(txn, 0x00, 0x05, 0x01, code);
 }
 std::string get_poll(std::uint8_t txn) { return frame(txn, 0x00, 0x85, 0x01); }
+/// The two requests of a HyperPolling write, the first always with txn 0x1f.
+std::string set_hyper_poll(std::uint8_t second_txn, std::string_view code) {
+    return frame(0x1f, 0x00, 0x40, 0x02, fmt::format("00 {}", code)) +
+           frame(second_txn, 0x00, 0x40, 0x02, fmt::format("01 {}", code));
+}
+const std::string GET_HYPER_POLL = frame(0x1f, 0x00, 0xc0, 0x01);
 std::string set_idle(std::uint8_t txn, std::string_view args) {
     return frame(txn, 0x07, 0x03, 0x02, args);
 }
@@ -273,11 +285,57 @@ std::vector<CliCase> poll_cases() {
         {.name = "Lancehead txn", .args = {"poll"}, .out = "1000 Hz\n", .mice = {LANCEHEAD},
          .reports = get_poll(0x3f)},
         {.name = "no polling group read", .args = {"poll"}, .err = NOT_SUPPORTED, .status = 1,
-         .mice = {DA3}, .reports = ""},
+         .mice = {DIAMONDBACK}, .reports = ""},
         {.name = "no polling group write", .args = {"poll", "500"}, .err = NOT_SUPPORTED,
-         .status = 1, .mice = {DA3}, .reports = ""},
+         .status = 1, .mice = {DIAMONDBACK}, .reports = ""},
         {.name = "no polling group before rate", .args = {"poll", "250"}, .err = NOT_SUPPORTED,
-         .status = 1, .mice = {DA3}, .reports = ""},
+         .status = 1, .mice = {DIAMONDBACK}, .reports = ""},
+    };
+}
+
+std::vector<CliCase> hyper_poll_cases() {
+    return {
+        {.name = "set 8000", .args = {"poll", "8000"}, .out = "Polling rate set to 8000 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "01")},
+        {.name = "set 4000", .args = {"poll", "4000"}, .out = "Polling rate set to 4000 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "02")},
+        {.name = "set 2000", .args = {"poll", "2000"}, .out = "Polling rate set to 2000 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "04")},
+        {.name = "set 1000", .args = {"poll", "1000"}, .out = "Polling rate set to 1000 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "08")},
+        {.name = "set 500", .args = {"poll", "500"}, .out = "Polling rate set to 500 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "10")},
+        {.name = "set 125", .args = {"poll", "125"}, .out = "Polling rate set to 125 Hz\n",
+         .mice = {DA4}, .reports = set_hyper_poll(0x1f, "40")},
+        {.name = "Viper 8KHz second txn", .args = {"poll", "8000"},
+         .out = "Polling rate set to 8000 Hz\n", .mice = {VIPER_8K},
+         .reports = set_hyper_poll(0xff, "01")},
+        {.name = "dongle second txn", .args = {"poll", "2000"},
+         .out = "Polling rate set to 2000 Hz\n", .mice = {DONGLE},
+         .reports = set_hyper_poll(0xff, "04")},
+        {.name = "wired Viper Mini SE 1000", .args = {"poll", "1000"},
+         .out = "Polling rate set to 1000 Hz\n", .mice = {VIPER_MINI_SE_WIRED},
+         .reports = set_hyper_poll(0x1f, "08")},
+        {.name = "250 refused", .args = {"poll", "250"}, .err = RATE, .status = 1, .mice = {DA4},
+         .reports = ""},
+        {.name = "wired Viper Mini SE 2000 refused", .args = {"poll", "2000"}, .err = RATE,
+         .status = 1, .mice = {VIPER_MINI_SE_WIRED}, .reports = ""},
+        {.name = "failing first write sends no second", .args = {"poll", "8000"},
+         .err = "Error: device reported the command failed\n", .status = 1,
+         .mice = {DA4 + ",status=03@00:40"}, .reports = frame(0x1f, 0x00, 0x40, 0x02, "00 01")},
+        {.name = "failing second write", .args = {"poll", "8000"},
+         .err = "Error: device reported the command failed\n", .status = 1,
+         .mice = {DA4 + ",status=03@2"}, .reports = set_hyper_poll(0x1f, "01")},
+        {.name = "read 1000", .args = {"poll"}, .out = "1000 Hz\n", .mice = {DA3},
+         .reports = GET_HYPER_POLL},
+        {.name = "read 8000", .args = {"poll"}, .out = "8000 Hz\n",
+         .mice = {DA3 + ",poll=8000"}, .reports = GET_HYPER_POLL},
+        {.name = "read 125", .args = {"poll"}, .out = "125 Hz\n", .mice = {DA3 + ",poll=125"},
+         .reports = GET_HYPER_POLL},
+        {.name = "read on the dongle", .args = {"poll"}, .out = "4000 Hz\n",
+         .mice = {DONGLE + ",poll=4000"}, .reports = GET_HYPER_POLL},
+        {.name = "unknown code 03", .args = {"poll"}, .err = UNKNOWN_RATE, .status = 1,
+         .mice = {DA3 + ",answer=0003@00:c0"}, .reports = GET_HYPER_POLL},
     };
 }
 
@@ -451,6 +509,7 @@ INSTANTIATE_TEST_SUITE_P(StageWrite, SettingsCases, testing::ValuesIn(stage_writ
                          row_name);
 INSTANTIATE_TEST_SUITE_P(StageRead, SettingsCases, testing::ValuesIn(stage_read_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Poll, SettingsCases, testing::ValuesIn(poll_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(HyperPoll, SettingsCases, testing::ValuesIn(hyper_poll_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Idle, SettingsCases, testing::ValuesIn(idle_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Battery, SettingsCases, testing::ValuesIn(battery_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Threshold, SettingsCases, testing::ValuesIn(threshold_cases()), row_name);
@@ -474,6 +533,8 @@ const Session SESSIONS[] = {
      set_stages(0x3f, "01 02 02 00 01 90 01 90 00 00 01 03 20 06 40 00 00") + get_stages(0x3f)},
     {"poll", DA2, R"("$0" poll 125 && "$0" poll)", "Polling rate set to 125 Hz\n125 Hz\n",
      set_poll(0x3f, "08") + get_poll(0x3f)},
+    {"HyperPolling", DONGLE, R"("$0" poll 8000 && "$0" poll)", "Polling rate set to 8000 Hz\n8000 Hz\n",
+     set_hyper_poll(0xff, "01") + GET_HYPER_POLL},
     {"idle", DA2, R"("$0" idle 900 && "$0" idle)", "Idle timeout set to 900 s\n900 s\n",
      set_idle(0xff, "03 84") + get_idle(0xff)},
     {"threshold 0 reads back 5", DA2, R"("$0" threshold 0 && "$0" threshold)",

@@ -183,6 +183,23 @@ INSTANTIATE_TEST_SUITE_P(Protocol, Sim, testing::Values(
         ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=0101ff") +
         "open ok\n" +
         ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320")},
+    // Both command sets read and write the one rate; a rate a set has no code for reads as 00.
+    SimCase{"polling rate through both command sets",
+        {"--mouse", "1532:00c1,poll=8000"},
+        sh("$PROBE xfer /dev/hidraw0 00:c0:01 00:85:01 00:40:02:0004 00:40:02:0104 00:c0:01"
+           " 00:40:02:0003 00:05:01:02 00:c0:01 00:85:01 00:05:01:04 00:85:01"),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=c0 args=0001") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=00 cmd=40 args=0004") +
+        ok("st=02 tx=ff seq=0000 size=02 cls=00 cmd=40 args=0104") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=c0 args=0004") +
+        ok("st=03 tx=ff seq=0000 size=02 cls=00 cmd=40 args=0003") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=05 args=02") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=c0 args=0010") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=02") +
+        ok("st=03 tx=ff seq=0000 size=01 cls=00 cmd=05 args=04") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=02")},
     SimCase{"unknown command, read without write, non-mouse device",
         {"--mouse", "1532:00a3", "--hid", "046d:c077"},
         sh("$PROBE xfer /dev/hidraw0 get 99:01:02:abcd; $PROBE xfer /dev/hidraw1 04:85:07:01"),
@@ -306,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
         "orlix-sim: --mouse 1532:00a3,status=05@0: exchange numbers start at 1\n", std::nullopt},
     SimCase{"unknown mouse option", {"--mouse", "1532:00a3,dpi=800,bogus"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,dpi=800,bogus: unknown mouse option 'bogus'\n", std::nullopt},
+    SimCase{"bad polling rate", {"--mouse", "1532:00a3,poll=300"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,poll=300: bad polling rate '300' (125, 250, 500, 1000, 2000, "
+        "4000 or 8000)\n", std::nullopt},
     SimCase{"bad chaos seed", {"--mouse", "1532:00a3,chaos=-1"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,chaos=-1: bad chaos seed '-1'\n", std::nullopt},
     SimCase{"unknown option", {"--mice", "1532:00a3"}, sh("true"), "", 125,

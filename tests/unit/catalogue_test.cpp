@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "orlix/hid/catalogue.hpp"
+#include "orlix/hid/protocol.hpp"
 
 using namespace orlix::hid;
 
@@ -50,6 +52,7 @@ TEST(Catalogue, HoldsEveryModelOnceInNameOrder) {
 
 TEST(Catalogue, EveryRecordStaysWithinTheSharedLimits) {
     const std::vector<std::uint16_t> rates{125, 500, 1000};
+    const std::vector<std::uint16_t> rates_8k{125, 500, 1000, 2000, 4000, 8000};
     const std::vector<std::pair<std::string_view, std::uint8_t>> zone_pairs{
         {"Logo", 0x04}, {"Scroll", 0x01}, {"Left", 0x10}, {"Right", 0x11}, {"Matrix", 0x00}};
 
@@ -72,8 +75,19 @@ TEST(Catalogue, EveryRecordStaysWithinTheSharedLimits) {
             EXPECT_TRUE(known_txn(spec.idle->txn));
         }
         if (spec.polling) {
-            EXPECT_EQ(std::vector(spec.polling->rates.begin(), spec.polling->rates.end()), rates);
+            const std::vector got(spec.polling->rates.begin(), spec.polling->rates.end());
+            if (spec.polling->commands == PollingCommands::HyperPolling) {
+                EXPECT_TRUE(got == rates || got == rates_8k)
+                    << fmt::format("{}", fmt::join(got, " "));
+                EXPECT_TRUE(known_txn(spec.polling->second_txn));
+            } else {
+                EXPECT_EQ(got, rates);
+            }
             EXPECT_TRUE(known_txn(spec.polling->txn));
+            // A listed rate the command set has no code for could never be written.
+            for (const std::uint16_t hz : got) {
+                EXPECT_TRUE(set_polling_rate_requests(spec, hz).ok()) << hz << " Hz";
+            }
         }
         if (spec.battery) {
             EXPECT_TRUE(known_txn(spec.battery->txn));
@@ -118,8 +132,9 @@ TEST(Catalogue, ModelsWithUnusualGroupsKeepThem) {
     const Groups cases[] = {
         {0x0020, "Razer Abyssus 1800", 0, 0, 0xff, 0, 0, 0xff, 0xff},
         {0x001f, "Razer Naga Epic", 0, 0xff, 0xff, 0xff, 0, 0xff, 0xff},
-        {0x00b2, "Razer DeathAdder V3", 0x1f, 0, 0, 0, 0, 0x1f, 0x1f},
-        {0x0091, "Razer Viper 8KHz", 0xff, 0, 0, 0, 0x1f, 0xff, 0xff},
+        {0x00b2, "Razer DeathAdder V3", 0x1f, 0, 0x1f, 0, 0, 0x1f, 0x1f},
+        {0x0091, "Razer Viper 8KHz", 0xff, 0, 0x1f, 0, 0x1f, 0xff, 0xff},
+        {0x004c, "Razer Diamondback Chroma", 0xff, 0, 0, 0, 0, 0xff, 0xff},
         {0x0096, "Razer Naga X", 0x1f, 0, 0x1f, 0, 0x1f, 0x1f, 0x08},
         {0x006c, "Razer Mamba Elite", 0x1f, 0, 0xff, 0, 0x1f, 0x1f, 0xff},
         {0x006f, "Razer Lancehead Wireless 2018 (Receiver)", 0x3f, 0xff, 0x3f, 0x1f, 0x3f, 0x3f,
@@ -138,6 +153,37 @@ TEST(Catalogue, ModelsWithUnusualGroupsKeepThem) {
         EXPECT_EQ(txn(spec->lighting), c.lighting);
         EXPECT_EQ(spec->firmware_txn, c.firmware);
         EXPECT_EQ(spec->serial_txn, c.serial);
+    }
+}
+
+TEST(Catalogue, HyperPollingModelsAndTheirRates) {
+    const std::vector<std::uint16_t> up_to_1k{125, 500, 1000};
+    const std::vector<std::uint16_t> up_to_8k{125, 500, 1000, 2000, 4000, 8000};
+    const struct {
+        std::uint16_t pid;
+        const std::vector<std::uint16_t>& rates;
+        std::uint8_t second_txn;
+    } cases[] = {
+        {0x0091, up_to_8k, 0xff}, {0x009e, up_to_1k, 0x1f}, {0x009f, up_to_8k, 0x1f},
+        {0x00b2, up_to_8k, 0x1f}, {0x00b3, up_to_8k, 0xff}, {0x00be, up_to_8k, 0x1f},
+        {0x00bf, up_to_8k, 0x1f}, {0x00c1, up_to_8k, 0x1f},
+    };
+    std::set<std::uint16_t> listed;
+    for (const auto& c : cases) {
+        const DeviceSpec* spec = find_spec(RAZER_VID, c.pid);
+        ASSERT_NE(spec, nullptr) << fmt::format("{:04x}", c.pid);
+        SCOPED_TRACE(label(*spec));
+        ASSERT_TRUE(spec->polling.has_value());
+        EXPECT_EQ(spec->polling->commands, PollingCommands::HyperPolling);
+        EXPECT_EQ(std::vector(spec->polling->rates.begin(), spec->polling->rates.end()), c.rates);
+        EXPECT_EQ(spec->polling->txn, 0x1f);
+        EXPECT_EQ(spec->polling->second_txn, c.second_txn);
+        listed.insert(c.pid);
+    }
+    for (const DeviceSpec& spec : catalogue()) {
+        if (spec.polling && spec.polling->commands == PollingCommands::HyperPolling) {
+            EXPECT_TRUE(listed.contains(spec.pid)) << label(spec) << " is not a HyperPolling model";
+        }
     }
 }
 

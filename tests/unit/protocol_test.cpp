@@ -50,6 +50,18 @@ const DeviceSpec FULL{"Full",
                       BatterySpec{0x4f},
                       0x5f,
                       0x6f};
+constexpr std::array<std::uint16_t, 6> RATES_8K{125, 500, 1000, 2000, 4000, 8000};
+
+DeviceSpec with_polling(const DeviceSpec& base, PollingSpec polling) {
+    DeviceSpec spec = base;
+    spec.polling = polling;
+    return spec;
+}
+
+// HyperPolling models, each write request with a transaction id of its own.
+const DeviceSpec HYPER = with_polling(FULL, {RATES_8K, 0x07, PollingCommands::HyperPolling, 0x17});
+const DeviceSpec HYPER_1K = with_polling(FULL, {RATES, 0x1f, PollingCommands::HyperPolling, 0xff});
+
 const DeviceSpec BARE{"Bare",       0x1532,       0x0020,       0,    std::nullopt, std::nullopt,
                       std::nullopt, std::nullopt, std::nullopt, 0xff, 0xff};
 const DeviceSpec ONE_STAGE{"One stage",
@@ -138,10 +150,7 @@ TEST(Protocol, RequestBytes) {
          request(0xff, 0x04, 0x06, 38,
                  {0x01, 0x01, 0x01, 0x00, 0x75, 0x30, 0x00, 0x64, 0x00, 0x00})},
         {"polling read", get_polling_rate_request(FULL), request(0x08, 0x00, 0x85, 1)},
-        {"polling 1000", set_polling_rate_request(FULL, 1000),
-         request(0x08, 0x00, 0x05, 1, {0x01})},
-        {"polling 500", set_polling_rate_request(FULL, 500), request(0x08, 0x00, 0x05, 1, {0x02})},
-        {"polling 125", set_polling_rate_request(FULL, 125), request(0x08, 0x00, 0x05, 1, {0x08})},
+        {"HyperPolling read", get_polling_rate_request(HYPER), request(0x07, 0x00, 0xc0, 1)},
         {"idle read", get_idle_timeout_request(FULL), request(0x3f, 0x07, 0x83, 2)},
         {"idle 300", set_idle_timeout_request(FULL, 300),
          request(0x3f, 0x07, 0x03, 2, {0x01, 0x2c})},
@@ -193,7 +202,7 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"stages read, no group", error_of(get_dpi_stages_request(BARE)), NOT_SUPPORTED},
         {"empty stages, no group", error_of(set_dpi_stages_request(BARE, 0, none)), NOT_SUPPORTED},
         {"polling read, no group", error_of(get_polling_rate_request(BARE)), NOT_SUPPORTED},
-        {"polling 250, no group", error_of(set_polling_rate_request(BARE, 250)), NOT_SUPPORTED},
+        {"polling 250, no group", error_of(set_polling_rate_requests(BARE, 250)), NOT_SUPPORTED},
         {"idle read, no group", error_of(get_idle_timeout_request(BARE)), NOT_SUPPORTED},
         {"idle 0, no group", error_of(set_idle_timeout_request(BARE, 0)), NOT_SUPPORTED},
         {"battery read, no group", error_of(get_battery_requests(BARE)), NOT_SUPPORTED},
@@ -237,9 +246,19 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"stage Y 45001", error_of(set_dpi_stages_request(FULL, 1, high_y)),
          invalid("stage DPI out of range")},
 
-        {"polling 250", error_of(set_polling_rate_request(FULL, 250)),
+        {"polling 250", error_of(set_polling_rate_requests(FULL, 250)),
          invalid("polling rate not supported by this device")},
-        {"polling 0", error_of(set_polling_rate_request(FULL, 0)),
+        {"polling 0", error_of(set_polling_rate_requests(FULL, 0)),
+         invalid("polling rate not supported by this device")},
+        {"polling 2000 with the standard commands", error_of(set_polling_rate_requests(FULL, 2000)),
+         invalid("polling rate not supported by this device")},
+        // 250 Hz has a HyperPolling code, but no model offers it.
+        {"HyperPolling 250", error_of(set_polling_rate_requests(HYPER, 250)),
+         invalid("polling rate not supported by this device")},
+        {"HyperPolling 16000", error_of(set_polling_rate_requests(HYPER, 16000)),
+         invalid("polling rate not supported by this device")},
+        {"HyperPolling 2000 on a model up to 1000",
+         error_of(set_polling_rate_requests(HYPER_1K, 2000)),
          invalid("polling rate not supported by this device")},
         {"idle 59", error_of(set_idle_timeout_request(FULL, 59)),
          invalid("idle seconds out of range")},
@@ -254,6 +273,39 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.got.has_value()) << "was accepted";
         EXPECT_EQ(*c.got, c.want);
+    }
+}
+
+TEST(Protocol, PollingWrites) {
+    struct Case {
+        const DeviceSpec& spec;
+        std::uint16_t hz;
+        std::vector<Report> want;
+    };
+    // A HyperPolling write: argument 0 counts the two requests, argument 1 is the rate code.
+    auto hyper = [](std::uint8_t first_txn, std::uint8_t second_txn, std::uint8_t code) {
+        return std::vector<Report>{request(first_txn, 0x00, 0x40, 2, {0x00, code}),
+                                   request(second_txn, 0x00, 0x40, 2, {0x01, code})};
+    };
+    const Case cases[] = {
+        {FULL, 1000, {request(0x08, 0x00, 0x05, 1, {0x01})}},
+        {FULL, 500, {request(0x08, 0x00, 0x05, 1, {0x02})}},
+        {FULL, 125, {request(0x08, 0x00, 0x05, 1, {0x08})}},
+        {HYPER, 8000, hyper(0x07, 0x17, 0x01)},
+        {HYPER, 4000, hyper(0x07, 0x17, 0x02)},
+        {HYPER, 2000, hyper(0x07, 0x17, 0x04)},
+        {HYPER, 1000, hyper(0x07, 0x17, 0x08)},
+        {HYPER, 500, hyper(0x07, 0x17, 0x10)},
+        {HYPER, 125, hyper(0x07, 0x17, 0x40)},
+        {HYPER_1K, 1000, hyper(0x1f, 0xff, 0x08)},
+        {HYPER_1K, 500, hyper(0x1f, 0xff, 0x10)},
+        {HYPER_1K, 125, hyper(0x1f, 0xff, 0x40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("txn {:#04x}, {} Hz", c.spec.polling->txn, c.hz));
+        const auto got = set_polling_rate_requests(c.spec, c.hz);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
     }
 }
 
@@ -370,16 +422,39 @@ TEST(Protocol, ScalarAnswers) {
 }
 
 TEST(Protocol, PollingRateCodes) {
-    const std::pair<std::uint8_t, std::optional<std::uint16_t>> cases[] = {
-        {0x01, 1000},         {0x02, 500},          {0x08, 125},
-        {0x00, std::nullopt}, {0x04, std::nullopt}, {0xff, std::nullopt},
+    using enum PollingCommands;
+    struct Case {
+        PollingCommands commands;
+        Report answer;
+        std::optional<std::uint16_t> rate;  ///< none: an unknown code
     };
-    for (const auto& [code, rate] : cases) {
-        SCOPED_TRACE(fmt::format("code {:#04x}", code));
-        const auto got = read_polling_rate(answer({code}));
-        if (rate) {
+    const Case cases[] = {
+        {Standard, answer({0x01}), 1000},
+        {Standard, answer({0x02}), 500},
+        {Standard, answer({0x08}), 125},
+        {Standard, answer({0x00}), std::nullopt},
+        {Standard, answer({0x04}), std::nullopt},
+        {Standard, answer({0xff}), std::nullopt},
+        // HyperPolling answers carry the code in argument byte 1; byte 0 is not read.
+        {HyperPolling, answer({0x00, 0x01}), 8000},
+        {HyperPolling, answer({0x00, 0x02}), 4000},
+        {HyperPolling, answer({0x00, 0x04}), 2000},
+        {HyperPolling, answer({0xff, 0x08}), 1000},
+        {HyperPolling, answer({0x00, 0x10}), 500},
+        {HyperPolling, answer({0x00, 0x20}), 250},
+        {HyperPolling, answer({0x00, 0x40}), 125},
+        {HyperPolling, answer({0x01, 0x00}), std::nullopt},
+        {HyperPolling, answer({0x00, 0x03}), std::nullopt},
+        {HyperPolling, answer({0x00, 0x80}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} answer {:#04x} {:#04x}",
+                                 c.commands == Standard ? "standard" : "HyperPolling",
+                                 c.answer.arguments[0], c.answer.arguments[1]));
+        const auto got = read_polling_rate(c.commands, c.answer);
+        if (c.rate) {
             ASSERT_TRUE(got.ok());
-            EXPECT_EQ(*got, *rate);
+            EXPECT_EQ(*got, *c.rate);
         } else {
             ASSERT_FALSE(got.ok());
             EXPECT_EQ(got.error(), invalid("device returned unknown polling rate code"));

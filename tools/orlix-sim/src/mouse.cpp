@@ -11,6 +11,7 @@ using orlix::hid::WireBuffer;
 namespace {
 
 constexpr std::uint8_t STATUS_OK = 0x02;
+constexpr std::uint8_t STATUS_FAILED = 0x03;
 constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
 constexpr std::size_t MAX_STAGE_RECORDS = 11;  // 3 head bytes + 11 x 7 fit in 80 arguments
 constexpr std::size_t CHECKSUM_AT = 89;        // wire offset: report id, then 88 report bytes
@@ -22,6 +23,22 @@ std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p
 void put_be16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 8);
     p[1] = static_cast<std::uint8_t>(v & 0xff);
+}
+
+/// The rate that has `code` in one command set (a code member of PollRate), or nullptr.
+const PollRate* rate_of(std::uint8_t PollRate::*set, std::uint8_t code) {
+    for (const PollRate& r : POLL_RATES) {
+        if (code != 0 && r.*set == code) return &r;
+    }
+    return nullptr;
+}
+
+/// The code of a rate in one command set; 0 when the set cannot express it.
+std::uint8_t code_of(std::uint8_t PollRate::*set, std::uint16_t hz) {
+    for (const PollRate& r : POLL_RATES) {
+        if (r.hz == hz) return r.*set;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -137,8 +154,16 @@ Report Mouse::respond(const Report& request) {
             }
             break;
         }
-        case key(0x00, 0x05): s.poll_code = in[0]; break;  // polling rate
-        case key(0x00, 0x85): read_answer()[0] = s.poll_code; break;
+        case key(0x00, 0x05):  // polling rate; a code the mouse does not know fails
+        case key(0x00, 0x40): {  // HyperPolling: argument 0 counts the two writes
+            const bool hyper = request.command_id == 0x40;
+            const PollRate* r = rate_of(hyper ? &PollRate::hyper : &PollRate::standard, in[hyper ? 1 : 0]);
+            if (r) s.poll_hz = r->hz;
+            else a.status = STATUS_FAILED;
+            break;
+        }
+        case key(0x00, 0x85): read_answer()[0] = code_of(&PollRate::standard, s.poll_hz); break;
+        case key(0x00, 0xc0): read_answer()[1] = code_of(&PollRate::hyper, s.poll_hz); break;
         case key(0x00, 0x81): {  // firmware
             std::uint8_t* out = read_answer();
             out[0] = s.firmware_major;

@@ -276,10 +276,12 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             stages_given = true;
         } else if (key == "poll") {
             auto hz = parse_decimal(value, 0xffff, "polling rate");
-            if (hz == 1000) m.state.poll_code = 0x01;
-            else if (hz == 500) m.state.poll_code = 0x02;
-            else if (hz == 125) m.state.poll_code = 0x08;
-            else throw Fail{fmt::format("bad polling rate '{}' (125, 500 or 1000)", value)};
+            if (std::none_of(POLL_RATES.begin(), POLL_RATES.end(),
+                             [&](const PollRate& r) { return r.hz == hz; })) {
+                throw Fail{fmt::format(
+                    "bad polling rate '{}' (125, 250, 500, 1000, 2000, 4000 or 8000)", value)};
+            }
+            m.state.poll_hz = static_cast<std::uint16_t>(hz);
         } else if (key == "idle") {
             m.state.idle_seconds = static_cast<std::uint16_t>(parse_decimal(value, 0xffff, "idle seconds"));
         } else if (key == "level") {

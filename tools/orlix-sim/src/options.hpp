@@ -46,12 +46,29 @@ struct DpiPair {
     std::uint16_t y;
 };
 
+/// A polling rate with its code in each polling command set; 0 where the set has none.
+struct PollRate {
+    std::uint16_t hz;
+    std::uint8_t standard;  ///< class 0x00, commands 0x05 / 0x85
+    std::uint8_t hyper;     ///< class 0x00, commands 0x40 / 0xC0
+};
+
+inline constexpr std::array<PollRate, 7> POLL_RATES{{
+    {125, 0x08, 0x40},
+    {250, 0x00, 0x20},
+    {500, 0x02, 0x10},
+    {1000, 0x01, 0x08},
+    {2000, 0x00, 0x04},
+    {4000, 0x00, 0x02},
+    {8000, 0x00, 0x01},
+}};
+
 /// What a mouse answers to reads; writes change it.
 struct MouseState {
     DpiPair dpi{800, 800};
     std::uint8_t active_stage = 1;
     std::vector<DpiPair> stages{{800, 800}, {1600, 1600}, {3200, 3200}};
-    std::uint8_t poll_code = 0x01;
+    std::uint16_t poll_hz = 1000;  ///< one of POLL_RATES, whichever command set wrote it
     std::uint16_t idle_seconds = 300;
     std::uint8_t battery_level = 217;
     std::uint8_t charging = 0;

@@ -21,9 +21,18 @@ struct IdleSpec {
     std::uint8_t txn;
 };
 
+/// The command set a model's polling rate is read and written with.
+enum class PollingCommands : std::uint8_t {
+    Standard,      ///< one-byte rate codes, one write; up to 1000 Hz
+    HyperPolling,  ///< its own codes up to 8000 Hz; a write is two requests
+};
+
 struct PollingSpec {
     std::span<const std::uint16_t> rates;
     std::uint8_t txn;
+    PollingCommands commands = PollingCommands::Standard;
+    /// Transaction id of the second request of a HyperPolling write (the first carries `txn`).
+    std::uint8_t second_txn = 0;
 };
 
 struct Zone {

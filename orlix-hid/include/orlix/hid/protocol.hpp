@@ -20,6 +20,15 @@
 
 namespace orlix::hid {
 
+/// The one or two requests of a setting, to be sent in order, stopping at the first failure.
+struct RequestList {
+    std::array<Report, 2> items{};
+    std::size_t count = 0;
+
+    const Report* begin() const { return items.data(); }
+    const Report* end() const { return items.data() + count; }
+};
+
 // DPI and DPI stages (dpi group).
 
 Result<Report> get_dpi_request(const DeviceSpec& spec);
@@ -36,13 +45,15 @@ Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t activ
 /// Active number and up to MAX_STAGES_READ stages, however large the count the mouse claims.
 DpiStages read_dpi_stages(const Report& answer);
 
-// Polling rate (polling group).
+// Polling rate (polling group). The group's command set decides the bytes.
 
 Result<Report> get_polling_rate_request(const DeviceSpec& spec);
 /// InvalidArgument "polling rate not supported by this device" unless `hz` is one of the rates.
-Result<Report> set_polling_rate_request(const DeviceSpec& spec, std::uint16_t hz);
-/// Rate in Hz; InvalidArgument "device returned unknown polling rate code" for another code.
-Result<std::uint16_t> read_polling_rate(const Report& answer);
+/// One request, or two for the HyperPolling commands.
+Result<RequestList> set_polling_rate_requests(const DeviceSpec& spec, std::uint16_t hz);
+/// Rate in Hz from the answer to the read of `commands`; InvalidArgument "device returned
+/// unknown polling rate code" for a code the set does not have.
+Result<std::uint16_t> read_polling_rate(PollingCommands commands, const Report& answer);
 
 // Idle timeout (idle group).
 
@@ -85,17 +96,8 @@ std::uint8_t read_brightness(const Report& answer);
 /// The speed byte sent for a reactive effect: `speed` clamped to 1..4.
 std::uint8_t reactive_speed(std::uint8_t speed);
 
-/// The one or two requests of an effect, to be sent in order, stopping at the first failure.
-struct EffectRequests {
-    std::array<Report, 2> items{};
-    std::size_t count = 0;
-
-    const Report* begin() const { return items.data(); }
-    const Report* end() const { return items.data() + count; }
-};
-
 /// CommandNotSupported when the model has no lighting or does not list the effect's code.
-Result<EffectRequests> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
-                                           const Effect& effect);
+Result<RequestList> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
+                                        const Effect& effect);
 
 }  // namespace orlix::hid

@@ -66,7 +66,8 @@ Status set_dpi_stages(const DeviceHandle& handle, std::uint8_t active,
 
 /// Polling rate in Hz. InvalidArgument when the mouse answers with an unknown rate code.
 Result<std::uint16_t> get_polling_rate(const DeviceHandle& handle);
-/// Sets the polling rate; `hz` must be one of the model's rates.
+/// Sets the polling rate; `hz` must be one of the model's rates. A HyperPolling write is two
+/// exchanges; when the first fails, the second is not sent.
 Status set_polling_rate(const DeviceHandle& handle, std::uint16_t hz);
 
 /// Idle timeout in seconds, as the mouse reports it (not range-checked).

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,5 +97,7 @@ std::vector<SupportedDevice> list_supported(const HidContext& context);
 
 /// One exchange: write the request, pause, read the answer, check it. Returns the answer.
 Result<Report> transact(const DeviceHandle& handle, const Report& request);
+/// One exchange per request, in order; the first failure ends it and the rest are not sent.
+Status transact_each(const DeviceHandle& handle, std::span<const Report> requests);
 
 }  // namespace orlix::hid
