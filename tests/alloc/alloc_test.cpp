@@ -90,6 +90,23 @@ TEST(ExchangeAllocations, EncodeAndDecodeAllocateNothing) {
     EXPECT_EQ(without_id, request);
 }
 
+TEST(ExchangeAllocations, PollingBuildersAndReadersAllocateNothing) {
+    // One model of each polling command set: two requests to build for HyperPolling.
+    for (const std::uint16_t pid : {std::uint16_t{0x007c}, std::uint16_t{0x00c1}}) {
+        const DeviceSpec* spec = find_spec(RAZER_VID, pid);
+        ASSERT_NE(spec, nullptr);
+        ASSERT_TRUE(spec->polling.has_value());
+        AllocationCount count;
+        const auto read = get_polling_rate_request(*spec);
+        const auto write = set_polling_rate_requests(*spec, 1000);
+        const auto refused = set_polling_rate_requests(*spec, 250);
+        const auto rate = read_polling_rate(spec->polling->commands, Report{});
+        EXPECT_EQ(count.value(), 0u) << spec->name;
+        EXPECT_TRUE(read.ok() && write.ok());
+        EXPECT_FALSE(refused.ok() || rate.ok()) << "250 Hz is refused; code 0 is unknown";
+    }
+}
+
 /// A mouse of the virtual-mouse runner this test runs under: the first record of a catalogued
 /// Razer model in the snapshot.
 class TransactAllocations : public ::testing::Test {

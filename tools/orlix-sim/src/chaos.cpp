@@ -108,6 +108,9 @@ ChaosRead ChaosExchange::disturb(const Report& request, Report& answer) {
         case key(0x00, 0x85):  // polling rate code
             if (rng_.chance(200)) args[0] = rng_.byte();
             break;
+        case key(0x00, 0xc0):  // HyperPolling rate code
+            if (rng_.chance(200)) args[1] = rng_.byte();
+            break;
         case key(0x00, 0x82):  // serial: mostly bytes that are not UTF-8 on their own
             if (rng_.chance(300)) {
                 for (std::size_t i = 0; i < 22; ++i) {
