@@ -122,6 +122,14 @@ Report Mouse::respond(const Report& request) {
     };
     const std::uint8_t* req = request.arguments.data();
     MouseState& s = state_;
+    // Both polling command sets keep the one rate; a code the mouse does not know fails.
+    auto write_poll = [&](std::uint8_t PollRate::*set, std::uint8_t code) {
+        if (const PollRate* r = rate_of(set, code)) {
+            s.poll_hz = r->hz;
+        } else {
+            a.status = STATUS_FAILED;
+        }
+    };
     switch (key(request.command_class, request.command_id)) {
         case key(0x04, 0x05):  // DPI
             s.dpi = {be16(in + 1), be16(in + 3)};
@@ -154,14 +162,8 @@ Report Mouse::respond(const Report& request) {
             }
             break;
         }
-        case key(0x00, 0x05):  // polling rate; a code the mouse does not know fails
-        case key(0x00, 0x40): {  // HyperPolling: argument 0 counts the two writes
-            const bool hyper = request.command_id == 0x40;
-            const PollRate* r = rate_of(hyper ? &PollRate::hyper : &PollRate::standard, in[hyper ? 1 : 0]);
-            if (r) s.poll_hz = r->hz;
-            else a.status = STATUS_FAILED;
-            break;
-        }
+        case key(0x00, 0x05): write_poll(&PollRate::standard, in[0]); break;  // polling rate
+        case key(0x00, 0x40): write_poll(&PollRate::hyper, in[1]); break;  // byte 0 counts writes
         case key(0x00, 0x85): read_answer()[0] = code_of(&PollRate::standard, s.poll_hz); break;
         case key(0x00, 0xc0): read_answer()[1] = code_of(&PollRate::hyper, s.poll_hz); break;
         case key(0x00, 0x81): {  // firmware
