@@ -1,12 +1,13 @@
 #include "orlix/hid/transport.hpp"
 
-#include <hidapi/hidapi.h>
 #include <fmt/format.h>
+#include <hidapi/hidapi.h>
 
 #include <cerrno>
 #include <climits>
-#include <cwchar>
+#include <clocale>
 #include <ctime>
+#include <cwchar>
 
 #include "orlix/hid/log.hpp"
 
@@ -40,6 +41,28 @@ std::optional<std::string> narrow(const wchar_t* wide) {
     return out;
 }
 
+/// hidapi turns the kernel's UTF-8 strings (serials above all) into wide text with mbstowcs,
+/// which follows the character locale; in the "C" locale of this program every non-ASCII
+/// serial fails and shows as empty. While it lives, this thread has a UTF-8 character locale;
+/// every other category, number formatting included, stays "C".
+class Utf8Characters {
+  public:
+    Utf8Characters() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+        if (utf8_ != locale_t{}) previous_ = uselocale(utf8_);
+    }
+    ~Utf8Characters() {
+        if (utf8_ == locale_t{}) return;
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+    Utf8Characters(const Utf8Characters&) = delete;
+    Utf8Characters& operator=(const Utf8Characters&) = delete;
+
+  private:
+    locale_t utf8_;
+    locale_t previous_ = locale_t{};
+};
+
 HidFailure failure_of(hid_device* device) {
     auto text = narrow(hid_error(device));
     return text ? HidFailure::message(std::move(*text)) : HidFailure::no_message();
@@ -57,8 +80,9 @@ void append_bytes(fmt::memory_buffer& out, const std::uint8_t* bytes, std::size_
 
 void trace_tx(const Report& r) {
     fmt::memory_buffer out;
-    fmt::format_to(std::back_inserter(out), "TX class={:02x} cmd={:02x} txn={:02x} size={} args=",
-                   r.command_class, r.command_id, r.transaction_id, r.data_size);
+    fmt::format_to(std::back_inserter(out),
+                   "TX class={:02x} cmd={:02x} txn={:02x} size={} args=", r.command_class,
+                   r.command_id, r.transaction_id, r.data_size);
     append_bytes(out, r.arguments.data(), std::min<std::size_t>(r.data_size, ARGS_LEN));
     log::write(log::Level::Trace, log::TRANSPORT, {out.data(), out.size()});
 }
@@ -87,7 +111,11 @@ Result<HidContext, InitFailure> HidContext::create() {
         return InitFailure{text && !text->empty() ? *text : "Failed to initialize hidapi"};
     }
     std::vector<HidRecord> records;
-    hid_device_info* list = hid_enumerate(0, 0);
+    hid_device_info* list = nullptr;
+    {
+        const Utf8Characters utf8;
+        list = hid_enumerate(0, 0);
+    }
     for (hid_device_info* d = list; d != nullptr; d = d->next) {
         records.push_back(HidRecord{d->path ? d->path : "", d->vendor_id, d->product_id,
                                     d->interface_number, narrow(d->serial_number)});
@@ -101,7 +129,8 @@ HidContext HidContext::from_records(std::vector<HidRecord> records) {
 }
 
 HidContext::HidContext(HidContext&& other) noexcept
-    : records_(std::move(other.records_)), owns_library_(std::exchange(other.owns_library_, false)) {}
+    : records_(std::move(other.records_)),
+      owns_library_(std::exchange(other.owns_library_, false)) {}
 
 HidContext::~HidContext() {
     if (owns_library_) hid_exit();
@@ -192,8 +221,8 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
     const Report answer = decode(in.data(), n);
     if (trace) trace_rx(answer);
 
-    if (answer.command_class != request.command_class ||
-        answer.command_id != request.command_id || answer.sequence != request.sequence) {
+    if (answer.command_class != request.command_class || answer.command_id != request.command_id ||
+        answer.sequence != request.sequence) {
         return DeviceError::response_mismatch();
     }
     switch (answer.status) {
