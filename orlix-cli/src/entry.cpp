@@ -39,20 +39,21 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv) {
         target = *parsed;
     }
     const CommandContext ctx{*hid, target};
-    return std::visit(Overloaded{
-                          [&](const ListArgs&) { return run_list(*hid); },
-                          [&](const InfoArgs&) { return run_info(ctx); },
-                          [&](const DpiArgs& a) { return run_dpi(ctx, a); },
-                          [&](const PollArgs& a) { return run_poll(ctx, a); },
-                          [&](const BrightnessArgs& a) { return run_brightness(ctx, a); },
-                          [&](const EffectArgs& a) { return run_effect(ctx, a); },
-                          [&](const StagesArgs& a) { return run_stages(ctx, a); },
-                          [&](const BatteryArgs& a) { return run_battery(ctx, a); },
-                          [&](const ThresholdArgs& a) { return run_threshold(ctx, a); },
-                          [&](const IdleArgs& a) { return run_idle(ctx, a); },
-                          [&](const UdevArgs& a) { return run_udev(a, argv); },
-                      },
-                      cli.command);
+    return std::visit(
+        Overloaded{
+            [&](const ListArgs&) { return run_list(*hid); },
+            [&](const InfoArgs&) { return run_info(ctx); },
+            [&](const DpiArgs& a) { return run_dpi(ctx, a); },
+            [&](const PollArgs& a) { return run_poll(ctx, a); },
+            [&](const BrightnessArgs& a) { return run_brightness(ctx, a); },
+            [&](const EffectArgs& a) { return run_effect(ctx, a); },
+            [&](const StagesArgs& a) { return run_stages(ctx, a); },
+            [&](const BatteryArgs& a) { return run_battery(ctx, a); },
+            [&](const ThresholdArgs& a) { return run_threshold(ctx, a); },
+            [&](const IdleArgs& a) { return run_idle(ctx, a); },
+            [&](const UdevArgs& a) { return run_udev(a, argv); },
+        },
+        cli.command);
 }
 
 int run_command(int argc, const char* const* argv) {

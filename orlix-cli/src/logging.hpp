@@ -28,7 +28,7 @@ struct Directive {
 
 /// A parsed filter specification: "target=level,level,target/regex".
 struct Filter {
-    std::vector<Directive> directives;   ///< shortest target first; the longest match decides
+    std::vector<Directive> directives;  ///< shortest target first; the longest match decides
     std::optional<std::string> pattern;  ///< message filter, compiled only when present
     std::vector<std::string> warnings;   ///< one line each, without the line break
 };

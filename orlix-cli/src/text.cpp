@@ -102,14 +102,10 @@ std::string_view trim_unicode(std::string_view text) {
 
 const char* describe(IntError error) {
     switch (error) {
-        case IntError::Empty:
-            return "cannot parse integer from empty string";
-        case IntError::InvalidDigit:
-            return "invalid digit found in string";
-        case IntError::TooLarge:
-            return "number too large to fit in target type";
-        case IntError::TooSmall:
-            return "number too small to fit in target type";
+        case IntError::Empty: return "cannot parse integer from empty string";
+        case IntError::InvalidDigit: return "invalid digit found in string";
+        case IntError::TooLarge: return "number too large to fit in target type";
+        case IntError::TooSmall: return "number too small to fit in target type";
     }
     return "";
 }

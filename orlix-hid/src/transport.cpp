@@ -1,7 +1,7 @@
 #include "orlix/hid/transport.hpp"
 
-#include <fmt/format.h>
 #include <hidapi/hidapi.h>
+#include <fmt/format.h>
 
 #include <cerrno>
 #include <climits>
@@ -80,9 +80,8 @@ void append_bytes(fmt::memory_buffer& out, const std::uint8_t* bytes, std::size_
 
 void trace_tx(const Report& r) {
     fmt::memory_buffer out;
-    fmt::format_to(std::back_inserter(out),
-                   "TX class={:02x} cmd={:02x} txn={:02x} size={} args=", r.command_class,
-                   r.command_id, r.transaction_id, r.data_size);
+    fmt::format_to(std::back_inserter(out), "TX class={:02x} cmd={:02x} txn={:02x} size={} args=",
+                   r.command_class, r.command_id, r.transaction_id, r.data_size);
     append_bytes(out, r.arguments.data(), std::min<std::size_t>(r.data_size, ARGS_LEN));
     log::write(log::Level::Trace, log::TRANSPORT, {out.data(), out.size()});
 }
@@ -129,8 +128,7 @@ HidContext HidContext::from_records(std::vector<HidRecord> records) {
 }
 
 HidContext::HidContext(HidContext&& other) noexcept
-    : records_(std::move(other.records_)),
-      owns_library_(std::exchange(other.owns_library_, false)) {}
+    : records_(std::move(other.records_)), owns_library_(std::exchange(other.owns_library_, false)) {}
 
 HidContext::~HidContext() {
     if (owns_library_) hid_exit();
@@ -221,8 +219,8 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
     const Report answer = decode(in.data(), n);
     if (trace) trace_rx(answer);
 
-    if (answer.command_class != request.command_class || answer.command_id != request.command_id ||
-        answer.sequence != request.sequence) {
+    if (answer.command_class != request.command_class ||
+        answer.command_id != request.command_id || answer.sequence != request.sequence) {
         return DeviceError::response_mismatch();
     }
     switch (answer.status) {

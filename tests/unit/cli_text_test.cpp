@@ -119,9 +119,12 @@ TEST(LogFilter, PatternCompiles) {
     EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
     EXPECT_FALSE(logging::compile_pattern(
         logging::parse_filter("trace/x{1,99999999999999999999999}"), &warning));
-    EXPECT_EQ(warning, "warning: invalid regex filter - bad repetition operator: {1,99999999999999999999999}");
+    EXPECT_EQ(
+        warning,
+        "warning: invalid regex filter - bad repetition operator: {1,99999999999999999999999}");
     EXPECT_FALSE(logging::compile_pattern(
-        logging::parse_filter("trace/" + std::string(logging::MAX_PATTERN_LENGTH + 1, 'a')), &warning));
+        logging::parse_filter("trace/" + std::string(logging::MAX_PATTERN_LENGTH + 1, 'a')),
+        &warning));
     EXPECT_EQ(warning, "warning: invalid regex filter - pattern longer than 256 bytes");
     EXPECT_TRUE(logging::compile_pattern(
         logging::parse_filter("trace/" + std::string(logging::MAX_PATTERN_LENGTH, 'a')), &warning));

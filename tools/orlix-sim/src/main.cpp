@@ -11,12 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,11 +88,11 @@ bool under_preload() {
 
 /// One hidraw node of the testbed.
 struct Node {
-    unsigned number;     ///< N of /dev/hidrawN
-    Mouse* mouse;        ///< nullptr for a --hid record
-    std::string name;    ///< HID_NAME
-    std::string phys;    ///< HID_PHYS
-    std::string serial;  ///< HID_UNIQ
+    unsigned number;      ///< N of /dev/hidrawN
+    Mouse* mouse;         ///< nullptr for a --hid record
+    std::string name;     ///< HID_NAME
+    std::string phys;     ///< HID_PHYS
+    std::string serial;   ///< HID_UNIQ
     std::uint16_t vid;
     std::uint16_t pid;
     FILE* report_log;
@@ -128,8 +128,7 @@ IoctlResult handle(Node& node, unsigned long request, std::uint8_t* data, std::s
             hidraw_report_descriptor d{};
             std::memcpy(&d, data, std::min(size, sizeof d));
             if (d.size > HID_MAX_DESCRIPTOR_SIZE) return {-1, EINVAL};
-            std::memcpy(d.value, REPORT_DESCRIPTOR,
-                        std::min<std::size_t>(d.size, sizeof REPORT_DESCRIPTOR));
+            std::memcpy(d.value, REPORT_DESCRIPTOR, std::min<std::size_t>(d.size, sizeof REPORT_DESCRIPTOR));
             std::memcpy(data, &d, std::min(size, sizeof d));
             return {0};
         }
@@ -141,13 +140,10 @@ IoctlResult handle(Node& node, unsigned long request, std::uint8_t* data, std::s
             std::memcpy(data, &info, std::min(size, sizeof info));
             return {0};
         }
-        case 0x04:
-            return {copy_string(data, size, node.name)};  // HIDIOCGRAWNAME
-        case 0x05:
-            return {copy_string(data, size, node.phys)};  // HIDIOCGRAWPHYS
-        case 0x08:
-            return {copy_string(data, size, node.serial)};  // HIDIOCGRAWUNIQ
-        case 0x06: {                                        // HIDIOCSFEATURE
+        case 0x04: return {copy_string(data, size, node.name)};    // HIDIOCGRAWNAME
+        case 0x05: return {copy_string(data, size, node.phys)};    // HIDIOCGRAWPHYS
+        case 0x08: return {copy_string(data, size, node.serial)};  // HIDIOCGRAWUNIQ
+        case 0x06: {  // HIDIOCSFEATURE
             if (!node.mouse) return {-1, EIO};
             log_report(node.report_log, data, size);
             return node.mouse->write_feature(data, size);
@@ -162,8 +158,7 @@ IoctlResult handle(Node& node, unsigned long request, std::uint8_t* data, std::s
             }
             return r;
         }
-        default:
-            return {-1, ENOTTY};
+        default: return {-1, ENOTTY};
     }
 }
 
@@ -207,8 +202,7 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user
 std::string device_record(unsigned index, std::uint16_t vid, std::uint16_t pid, int interface,
                           const std::string& name, const std::string& serial) {
     const unsigned bus = index + 1;
-    const std::string usb_dev =
-        fmt::format("/devices/pci0000:{0:02x}/0000:{0:02x}:14.0/usb{1}/{1}-1", index, bus);
+    const std::string usb_dev = fmt::format("/devices/pci0000:{0:02x}/0000:{0:02x}:14.0/usb{1}/{1}-1", index, bus);
     const std::string usb_if = fmt::format("{}/{}-1:1.{}", usb_dev, bus, interface);
     const std::string hid_name = fmt::format("0003:{:04X}:{:04X}.{:04X}", vid, pid, index + 1);
     const std::string hid = fmt::format("{}/{}", usb_if, hid_name);
@@ -293,7 +287,7 @@ struct SetupError {
 
 /// The testbed and everything that serves it; umockdev removes its tree when released.
 class Rig {
-  public:
+public:
     Rig(const Config& config, FILE* report_log) {
         testbed_ = umockdev_testbed_new();
         gchar* dir = umockdev_testbed_get_root_dir(testbed_);
@@ -313,24 +307,24 @@ class Rig {
 
     bool denies_any() const { return denies_any_; }
 
-    /// Logs what was written to a mouse's node past umockdev's hooks (the C library's own
-    /// writes, stdio's among them, reach the node's terminal directly), as one line per node.
-    void log_stray_writes() const {
-        for (const auto& node : nodes_) {
-            if (!node->mouse) continue;
-            const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
-            const int fd = umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
-            if (fd < 0) continue;
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            std::vector<std::uint8_t> bytes;
-            std::uint8_t chunk[4096];
-            for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-                bytes.insert(bytes.end(), chunk, chunk + n);
-            if (!bytes.empty()) log_report(node->report_log, bytes.data(), bytes.size());
-        }
-    }
+private:
+  /// Logs what was written to a mouse's node past umockdev's hooks (the C library's own
+  /// writes, stdio's among them, reach the node's terminal directly), as one line per node.
+  void log_stray_writes() const {
+      for (const auto& node : nodes_) {
+          if (!node->mouse) continue;
+          const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
+          const int fd = umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
+          if (fd < 0) continue;
+          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+          std::vector<std::uint8_t> bytes;
+          std::uint8_t chunk[4096];
+          for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+              bytes.insert(bytes.end(), chunk, chunk + n);
+          if (!bytes.empty()) log_report(node->report_log, bytes.data(), bytes.size());
+      }
+  }
 
-  private:
     void add(const Config& config, std::size_t i, FILE* report_log) {
         const auto& ref = config.records[i];
         auto node = std::make_unique<Node>();
@@ -382,8 +376,7 @@ class Rig {
             // The node is umockdev's link to a terminal it owns; its mode bits decide opens.
             const std::string file = root_ + devnode;
             if (chmod(file.c_str(), 0) != 0) {
-                throw SetupError{
-                    fmt::format("cannot deny access to {}: {}", devnode, std::strerror(errno))};
+                throw SetupError{fmt::format("cannot deny access to {}: {}", devnode, std::strerror(errno))};
             }
             denies_any_ = true;
         }
@@ -418,8 +411,7 @@ int run_command(const Config& config, bool drop_dac_override) {
     GError* error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
                                                 G_SPAWN_CHILD_INHERITS_STDIN);
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &child.pid,
-                       &error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &child.pid, &error)) {
         const bool missing = g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT);
         std::fprintf(stderr, "orlix-sim: cannot run '%s': %s\n", config.command[0].c_str(),
                      error->message);

@@ -1,8 +1,8 @@
 #include "options.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -44,19 +44,15 @@ struct ErrnoName {
 };
 
 constexpr ErrnoName ERRNO_NAMES[] = {
-    {"EPERM", EPERM},           {"ENOENT", ENOENT},
-    {"EINTR", EINTR},           {"EIO", EIO},
-    {"ENXIO", ENXIO},           {"EAGAIN", EAGAIN},
-    {"ENOMEM", ENOMEM},         {"EACCES", EACCES},
-    {"EFAULT", EFAULT},         {"EBUSY", EBUSY},
-    {"ENODEV", ENODEV},         {"EINVAL", EINVAL},
-    {"ENOSPC", ENOSPC},         {"EPIPE", EPIPE},
-    {"ERANGE", ERANGE},         {"ENOTTY", ENOTTY},
-    {"ENOSYS", ENOSYS},         {"EPROTO", EPROTO},
-    {"EBADMSG", EBADMSG},       {"EOVERFLOW", EOVERFLOW},
-    {"EMSGSIZE", EMSGSIZE},     {"EOPNOTSUPP", EOPNOTSUPP},
-    {"ECONNRESET", ECONNRESET}, {"ENOTCONN", ENOTCONN},
-    {"ESHUTDOWN", ESHUTDOWN},   {"ETIMEDOUT", ETIMEDOUT},
+    {"EPERM", EPERM},         {"ENOENT", ENOENT},       {"EINTR", EINTR},
+    {"EIO", EIO},             {"ENXIO", ENXIO},         {"EAGAIN", EAGAIN},
+    {"ENOMEM", ENOMEM},       {"EACCES", EACCES},       {"EFAULT", EFAULT},
+    {"EBUSY", EBUSY},         {"ENODEV", ENODEV},       {"EINVAL", EINVAL},
+    {"ENOSPC", ENOSPC},       {"EPIPE", EPIPE},         {"ERANGE", ERANGE},
+    {"ENOTTY", ENOTTY},       {"ENOSYS", ENOSYS},       {"EPROTO", EPROTO},
+    {"EBADMSG", EBADMSG},     {"EOVERFLOW", EOVERFLOW}, {"EMSGSIZE", EMSGSIZE},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"ECONNRESET", ECONNRESET}, {"ENOTCONN", ENOTCONN},
+    {"ESHUTDOWN", ESHUTDOWN}, {"ETIMEDOUT", ETIMEDOUT},
 };
 
 struct Fail {
@@ -64,8 +60,7 @@ struct Fail {
 };
 
 /// Digits only (no sign, no blanks), in the given base, at most `max`.
-unsigned long parse_number(std::string_view text, unsigned long max, int base,
-                           std::string_view what) {
+unsigned long parse_number(std::string_view text, unsigned long max, int base, std::string_view what) {
     unsigned long value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
@@ -118,9 +113,8 @@ std::string parse_text(std::string_view text, std::string_view what) {
 /// Any bytes but the two a uevent line cannot hold: a line break and NUL.
 std::string parse_serial_hex(std::string_view text) {
     const auto bytes = parse_hex_bytes(text, 255, "serial-hex");
-    if (std::find_if(bytes.begin(), bytes.end(), [](auto b) { return b == 0 || b == '\n'; }) !=
-        bytes.end()) {
-        throw Fail{"bad serial-hex: a serial cannot hold 00 or 0a"};
+    for (std::uint8_t b : bytes) {
+        if (b == 0 || b == '\n') throw Fail{"bad serial-hex: a serial cannot hold 00 or 0a"};
     }
     return std::string(bytes.begin(), bytes.end());
 }
@@ -192,8 +186,7 @@ Selector parse_selector(std::string_view text) {
         if (s.nth == 0) throw Fail{"exchange numbers start at 1"};
     } else {
         s.kind = Selector::Kind::Command;
-        s.command_class =
-            static_cast<std::uint8_t>(parse_hex(text.substr(0, colon), 2, "selector"));
+        s.command_class = static_cast<std::uint8_t>(parse_hex(text.substr(0, colon), 2, "selector"));
         s.command_id = static_cast<std::uint8_t>(parse_hex(text.substr(colon + 1), 2, "selector"));
     }
     return s;
@@ -202,16 +195,10 @@ Selector parse_selector(std::string_view text) {
 std::optional<Fault::Kind> fault_kind(std::string_view key) {
     using K = Fault::Kind;
     static const std::pair<std::string_view, K> kinds[] = {
-        {"write-errno", K::WriteErrno},
-        {"read-errno", K::ReadErrno},
-        {"partial-write", K::PartialWrite},
-        {"answer-len", K::AnswerLen},
-        {"status", K::Status},
-        {"class", K::Class},
-        {"cmd", K::Cmd},
-        {"seq", K::Seq},
-        {"raw", K::Raw},
-        {"answer", K::Answer},
+        {"write-errno", K::WriteErrno}, {"read-errno", K::ReadErrno},
+        {"partial-write", K::PartialWrite}, {"answer-len", K::AnswerLen},
+        {"status", K::Status}, {"class", K::Class}, {"cmd", K::Cmd}, {"seq", K::Seq},
+        {"raw", K::Raw}, {"answer", K::Answer},
     };
     for (const auto& [name, kind] : kinds) {
         if (key == name) return kind;
@@ -228,27 +215,15 @@ Fault parse_fault(Fault::Kind kind, std::string_view value) {
     using K = Fault::Kind;
     switch (kind) {
         case K::WriteErrno:
-        case K::ReadErrno:
-            f.value = parse_errno(value);
-            break;
+        case K::ReadErrno: f.value = parse_errno(value); break;
         case K::PartialWrite:
-        case K::AnswerLen:
-            f.value = static_cast<long>(parse_decimal(value, 4096, "length"));
-            break;
+        case K::AnswerLen: f.value = static_cast<long>(parse_decimal(value, 4096, "length")); break;
         case K::Status:
         case K::Class:
-        case K::Cmd:
-            f.value = static_cast<long>(parse_hex(value, 2, "byte"));
-            break;
-        case K::Seq:
-            f.value = static_cast<long>(parse_hex(value, 4, "sequence"));
-            break;
-        case K::Raw:
-            f.bytes = parse_hex_bytes(value, 90, "raw answer");
-            break;
-        case K::Answer:
-            f.bytes = parse_hex_bytes(value, 80, "answer arguments");
-            break;
+        case K::Cmd: f.value = static_cast<long>(parse_hex(value, 2, "byte")); break;
+        case K::Seq: f.value = static_cast<long>(parse_hex(value, 4, "sequence")); break;
+        case K::Raw: f.bytes = parse_hex_bytes(value, 90, "raw answer"); break;
+        case K::Answer: f.bytes = parse_hex_bytes(value, 80, "answer arguments"); break;
     }
     return f;
 }
@@ -265,8 +240,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 void set_device_serial(MouseState& state, std::string_view text) {
     state.device_serial.fill(0);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        state.device_serial[i] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i) state.device_serial[i] = static_cast<std::uint8_t>(text[i]);
 }
 
 MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
@@ -280,8 +254,7 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
         std::string_view item = items[i];
         auto eq = item.find('=');
         std::string_view key = item.substr(0, eq);
-        std::string_view value =
-            eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
+        std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
         bool flag = eq == std::string_view::npos;
         if (key == "no-serial" || key == "deny-open") {
             if (!flag) throw Fail{fmt::format("mouse option '{}' takes no value", key)};
@@ -293,13 +266,11 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             continue;
         }
         if (flag) {
-            throw Fail{fmt::format(
-                "{} mouse option '{}'",
-                fault_kind(key) || std::find(std::begin(VALUED_KEYS), std::end(VALUED_KEYS), key) !=
-                                       std::end(VALUED_KEYS)
-                    ? "missing value of"
-                    : "unknown",
-                key)};
+            throw Fail{fmt::format("{} mouse option '{}'",
+                                   fault_kind(key) || std::find(std::begin(VALUED_KEYS), std::end(VALUED_KEYS), key) != std::end(VALUED_KEYS)
+                                       ? "missing value of"
+                                       : "unknown",
+                                   key)};
         }
         if (auto kind = fault_kind(key)) {
             m.faults.push_back(parse_fault(*kind, value));
@@ -321,17 +292,12 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             stages_given = true;
         } else if (key == "poll") {
             auto hz = parse_decimal(value, 0xffff, "polling rate");
-            if (hz == 1000)
-                m.state.poll_code = 0x01;
-            else if (hz == 500)
-                m.state.poll_code = 0x02;
-            else if (hz == 125)
-                m.state.poll_code = 0x08;
-            else
-                throw Fail{fmt::format("bad polling rate '{}' (125, 500 or 1000)", value)};
+            if (hz == 1000) m.state.poll_code = 0x01;
+            else if (hz == 500) m.state.poll_code = 0x02;
+            else if (hz == 125) m.state.poll_code = 0x08;
+            else throw Fail{fmt::format("bad polling rate '{}' (125, 500 or 1000)", value)};
         } else if (key == "idle") {
-            m.state.idle_seconds =
-                static_cast<std::uint16_t>(parse_decimal(value, 0xffff, "idle seconds"));
+            m.state.idle_seconds = static_cast<std::uint16_t>(parse_decimal(value, 0xffff, "idle seconds"));
         } else if (key == "level") {
             m.state.battery_level = parse_byte(value, "battery level");
         } else if (key == "charging") {
@@ -342,15 +308,11 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             m.state.brightness.fill(parse_byte(value, "brightness"));
         } else if (key == "firmware") {
             auto dot = value.find('.');
-            if (dot == std::string_view::npos)
-                throw Fail{fmt::format("bad firmware '{}' (MAJ.MIN)", value)};
-            m.state.firmware_major =
-                static_cast<std::uint8_t>(parse_decimal(value.substr(0, dot), 255, "firmware"));
-            m.state.firmware_minor =
-                static_cast<std::uint8_t>(parse_decimal(value.substr(dot + 1), 255, "firmware"));
+            if (dot == std::string_view::npos) throw Fail{fmt::format("bad firmware '{}' (MAJ.MIN)", value)};
+            m.state.firmware_major = static_cast<std::uint8_t>(parse_decimal(value.substr(0, dot), 255, "firmware"));
+            m.state.firmware_minor = static_cast<std::uint8_t>(parse_decimal(value.substr(dot + 1), 255, "firmware"));
         } else if (key == "device-serial") {
-            if (value.size() > m.state.device_serial.size())
-                throw Fail{"device-serial holds at most 22 bytes"};
+            if (value.size() > m.state.device_serial.size()) throw Fail{"device-serial holds at most 22 bytes"};
             set_device_serial(m.state, value);
         } else if (key == "device-serial-hex") {
             auto bytes = parse_hex_bytes(value, m.state.device_serial.size(), "device-serial-hex");
@@ -396,12 +358,9 @@ HidOptions parse_hid(std::string_view spec) {
 
 bool Selector::matches(unsigned exchange, std::uint8_t cls, std::uint8_t cmd) const {
     switch (kind) {
-        case Kind::Every:
-            return true;
-        case Kind::Nth:
-            return exchange == nth;
-        case Kind::Command:
-            return cls == command_class && cmd == command_id;
+        case Kind::Every: return true;
+        case Kind::Nth: return exchange == nth;
+        case Kind::Command: return cls == command_class && cmd == command_id;
     }
     return false;
 }
