@@ -307,24 +307,24 @@ public:
 
     bool denies_any() const { return denies_any_; }
 
-private:
-  /// Logs what was written to a mouse's node past umockdev's hooks (the C library's own
-  /// writes, stdio's among them, reach the node's terminal directly), as one line per node.
-  void log_stray_writes() const {
-      for (const auto& node : nodes_) {
-          if (!node->mouse) continue;
-          const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
-          const int fd = umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
-          if (fd < 0) continue;
-          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-          std::vector<std::uint8_t> bytes;
-          std::uint8_t chunk[4096];
-          for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-              bytes.insert(bytes.end(), chunk, chunk + n);
-          if (!bytes.empty()) log_report(node->report_log, bytes.data(), bytes.size());
-      }
-  }
+    /// Logs what was written to a mouse's node past umockdev's hooks (the C library's own
+    /// writes, stdio's among them, reach the node's terminal directly), as one line per node.
+    void log_stray_writes() const {
+        for (const auto& node : nodes_) {
+            if (!node->mouse) continue;
+            const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
+            const int fd = umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
+            if (fd < 0) continue;
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            std::vector<std::uint8_t> bytes;
+            std::uint8_t chunk[4096];
+            for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+            if (!bytes.empty()) log_report(node->report_log, bytes.data(), bytes.size());
+        }
+    }
 
+private:
     void add(const Config& config, std::size_t i, FILE* report_log) {
         const auto& ref = config.records[i];
         auto node = std::make_unique<Node>();
