@@ -1,6 +1,7 @@
 #include "streams.hpp"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,12 @@ void occupy_closed_standard_descriptors() {
     constexpr int MODES[] = {O_WRONLY, O_RDONLY, O_RDONLY};
     for (int fd = 0; fd < 3; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open() returns the lowest free descriptor, which is this one: the lower ones are
-        // open by now. Should it fail, there is nothing better to do than to go on.
-        const int opened = open("/dev/null", MODES[fd] | O_NOCTTY);
+        // The lowest free descriptor is this one: the lower ones are open by now. The system
+        // call itself, not open(): a library preloaded into the process (umockdev's, in the
+        // tests) may open a descriptor of its own on the first open() it sees, which would
+        // take this very number. Should it fail, there is nothing better to do than go on.
+        const int opened = static_cast<int>(
+            syscall(SYS_openat, AT_FDCWD, "/dev/null", MODES[fd] | O_NOCTTY));
         if (opened != fd && opened >= 0) close(opened);
     }
 }

@@ -110,11 +110,13 @@ std::string parse_text(std::string_view text, std::string_view what) {
     return std::string(text);
 }
 
-/// Any bytes but the two a uevent line cannot hold: a line break and NUL.
+/// Any bytes but those a uevent line of umockdev cannot hold: NUL, line feed, carriage return.
 std::string parse_serial_hex(std::string_view text) {
     const auto bytes = parse_hex_bytes(text, 255, "serial-hex");
     for (std::uint8_t b : bytes) {
-        if (b == 0 || b == '\n') throw Fail{"bad serial-hex: a serial cannot hold 00 or 0a"};
+        if (b == 0 || b == '\n' || b == '\r') {
+            throw Fail{"bad serial-hex: a listed serial cannot hold 00, 0a or 0d"};
+        }
     }
     return std::string(bytes.begin(), bytes.end());
 }
