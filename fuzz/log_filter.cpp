@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    (void)orlix::logging::compile_pattern(filter);
+    if (const auto pattern = orlix::logging::compile_pattern(filter)) (void)pattern->found_in(text);
     return 0;
 }

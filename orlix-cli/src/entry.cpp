@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "commands.hpp"
 #include "logging.hpp"
 #include "parser.hpp"
+#include "streams.hpp"
 #include "vid_pid.hpp"
 
 namespace orlix {
@@ -54,13 +56,11 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv) {
         cli.command);
 }
 
-}  // namespace
-
-int run(int argc, const char* const* argv) {
+int run_command(int argc, const char* const* argv) {
     std::vector<std::string_view> args(argv, argv + argc);
     ParseOutcome parsed = parse_command_line(args);
     if (auto* exit = std::get_if<ParseExit>(&parsed)) {
-        std::fwrite(exit->out.data(), 1, exit->out.size(), stdout);
+        fmt::print(stdout, "{}", exit->out);
         std::fwrite(exit->err.data(), 1, exit->err.size(), stderr);
         return exit->status;
     }
@@ -69,10 +69,29 @@ int run(int argc, const char* const* argv) {
 
     CommandResult result = dispatch(cli, {argv, static_cast<std::size_t>(argc)});
     if (result) return 0;
-    std::fflush(stdout);
+    streams::flush_stdout();
     const std::string report = render_report(result.error());
     std::fwrite(report.data(), 1, report.size(), stderr);
     return 1;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv) {
+    streams::occupy_closed_standard_descriptors();
+    int status = 1;
+    int write_error = 0;
+    try {
+        status = run_command(argc, argv);
+    } catch (const std::system_error& e) {
+        // {fmt} reports a short write so; streams::finish() tells which stream it was.
+        write_error = e.code().value();
+        if (!std::ferror(stdout) && !std::ferror(stderr))
+            std::fprintf(stderr, "Error: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    }
+    return streams::finish(status, write_error);
 }
 
 }  // namespace orlix

@@ -5,6 +5,7 @@
 #include "commands.hpp"
 #include "orlix/hid/lighting.hpp"
 #include "orlix/hid/settings.hpp"
+#include "text.hpp"
 
 namespace orlix {
 
@@ -24,7 +25,7 @@ CommandResult run_info(const CommandContext& context) {
 
     auto serial = hid::get_serial(device);
     if (!serial) return CommandError::from(serial.error());
-    fmt::print("Serial:   {}\n", *serial);
+    fmt::print("Serial:   {}\n", escape_controls(*serial));
 
     if (model.dpi) {
         auto dpi = hid::get_dpi(device);

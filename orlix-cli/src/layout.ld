@@ -4,7 +4,7 @@
  * The kernel maps executable pages 64 KiB at a time around each page it faults in, so the
  * peak memory and much of the start-up time of a short run grow with the number of 64 KiB
  * windows its code touches. The linker, left alone, interleaves this code with everything
- * else (help texts, udev, error reports, std::regex, the locale parts of the C++ runtime).
+ * else (help texts, udev, error reports, RE2, the locale parts of the C++ runtime).
  *
  * Object files are named by their source; templates by the start of their mangled name.
  * A pattern that matches nothing is harmless: it only costs speed, which bench/run shows. */
@@ -19,6 +19,7 @@ SECTIONS
 
     /* Every run: parse, logging, snapshot, list. */
     *liborlix-cli.a:entry.cpp.o(.text)
+    *liborlix-cli.a:streams.cpp.o(.text)
     *liborlix-cli.a:parser.cpp.o(.text)
     *liborlix-cli.a:grammar.cpp.o(.text)
     *liborlix-cli.a:text.cpp.o(.text)

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "text.hpp"
 
 namespace orlix {
 
 std::string list_line(const hid::SupportedDevice& d) {
     return fmt::format("{} ({:04x}:{:04x}) iface={} serial={}\n", d.spec->name, d.spec->vid,
-                       d.spec->pid, d.interface_number, d.serial_number.value_or("?"));
+                       d.spec->pid, d.interface_number,
+                       escape_controls(d.serial_number.value_or("?")));
 }
 
 CommandResult run_list(const hid::HidContext& hid) {

@@ -1,10 +1,10 @@
 #include "logging.hpp"
 
 #include <fmt/format.h>
+#include <re2/re2.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,39 +89,37 @@ Filter parse_filter(std::string_view spec) {
     return filter;
 }
 
-std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning) {
+MessagePattern::MessagePattern(std::unique_ptr<const re2::RE2> compiled)
+    : compiled_(std::move(compiled)) {}
+MessagePattern::MessagePattern(MessagePattern&&) noexcept = default;
+MessagePattern& MessagePattern::operator=(MessagePattern&&) noexcept = default;
+MessagePattern::~MessagePattern() = default;
+
+bool MessagePattern::found_in(std::string_view message) const {
+    return re2::RE2::PartialMatch(re2::StringPiece(message.data(), message.size()), *compiled_);
+}
+
+std::optional<MessagePattern> compile_pattern(const Filter& filter, std::string* warning) {
     if (!filter.pattern) return std::nullopt;
-    // A message filter has no use for back-references, and the regex compiler reads the
-    // numbers of back-references and repetition counts without an overflow check; refuse them
-    // before they reach it.
     const std::string& p = *filter.pattern;
-    const char* refused = nullptr;
-    for (std::size_t i = 0; i < p.size() && refused == nullptr; ++i) {
-        if (p[i] == '\\' && i + 1 < p.size()) {
-            if (p[i + 1] >= '1' && p[i + 1] <= '9') refused = "backreferences are not supported";
-            ++i;  // the escaped character is not an escape of its own
-        } else if (p[i] == '{') {
-            std::size_t digits = 0;
-            for (std::size_t j = i + 1;
-                 j < p.size() && (std::isdigit(static_cast<unsigned char>(p[j])) || p[j] == ',');
-                 ++j) {
-                digits = p[j] == ',' ? 0 : digits + 1;
-                if (digits > 9) refused = "repetition count too large";
-            }
-        }
-    }
-    if (refused != nullptr) {
-        if (warning != nullptr)
-            *warning = fmt::format("warning: invalid regex filter - {}", refused);
+    auto refuse = [&](std::string_view why) {
+        if (warning != nullptr) *warning = fmt::format("warning: invalid regex filter - {}", why);
         return std::nullopt;
+    };
+    if (p.size() > MAX_PATTERN_LENGTH) {
+        return refuse(fmt::format("pattern longer than {} bytes", MAX_PATTERN_LENGTH));
     }
-    try {
-        return std::regex(*filter.pattern);
-    } catch (const std::regex_error& e) {
-        if (warning != nullptr)
-            *warning = fmt::format("warning: invalid regex filter - {}", e.what());
-        return std::nullopt;
+    // RE2 refuses back-references too; say so plainly instead of "invalid escape sequence".
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i] != '\\') continue;
+        if (p[i + 1] >= '1' && p[i + 1] <= '9') return refuse("backreferences are not supported");
+        ++i;  // the escaped character is not an escape of its own
     }
+    re2::RE2::Options options;
+    options.set_log_errors(false);
+    auto compiled = std::make_unique<const re2::RE2>(re2::StringPiece(p.data(), p.size()), options);
+    if (!compiled->ok()) return refuse(compiled->error());
+    return MessagePattern(std::move(compiled));
 }
 
 bool allows(const Filter& filter, Level level, std::string_view target) {
@@ -145,9 +143,14 @@ std::string format_record(Level level, std::string_view target, std::string_view
     } else {
         out = fmt::format("[{:<5} {}] ", NAMES[i], target);
     }
-    for (char c : message) {
-        out += c;
-        if (c == '\n') out += "    ";
+    // A line break continues the record on an indented line; any other control character
+    // (from device text, say) is shown escaped and cannot act on the terminal.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = message.find('\n', start);
+        append_escaped(out, message.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        out += "\n    ";
+        start = end + 1;
     }
     out += '\n';
     return out;
@@ -178,7 +181,7 @@ namespace {
 
 struct Logger {
     Filter filter;
-    std::optional<std::regex> pattern;
+    std::optional<MessagePattern> pattern;
     bool colour = false;
 };
 
@@ -190,9 +193,7 @@ bool sink_enabled(Level level, std::string_view target) {
 
 void sink_write(Level level, std::string_view target, std::string_view message) {
     if (!allows(g_logger.filter, level, target)) return;
-    if (g_logger.pattern && !std::regex_search(message.begin(), message.end(), *g_logger.pattern)) {
-        return;
-    }
+    if (g_logger.pattern && !g_logger.pattern->found_in(message)) return;
     const std::string line = format_record(level, target, message, g_logger.colour);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -214,10 +215,11 @@ void init(unsigned verbosity) {
         spec = fmt::format("orlix_cli={},orlix_hid={}", level, level);
     }
     g_logger.filter = parse_filter(spec);
-    for (const auto& w : g_logger.filter.warnings) fmt::print(stderr, "{}\n", w);
+    // A warning that cannot be written does not stop the command (the run's status tells).
+    for (const auto& w : g_logger.filter.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     std::string warning;
     g_logger.pattern = compile_pattern(g_logger.filter, &warning);
-    if (!warning.empty()) fmt::print(stderr, "{}\n", warning);
+    if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
     g_logger.colour = decide_colour(ColourInputs{
         text_variable(STYLE_VARIABLE), std::getenv("NO_COLOR"), std::getenv("CLICOLOR_FORCE"),
         std::getenv("CLICOLOR"), std::getenv("TERM"), std::getenv("CI"), isatty(2) == 1});

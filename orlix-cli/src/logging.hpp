@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "orlix/hid/log.hpp"
+
+namespace re2 {
+class RE2;
+}
 
 namespace orlix::logging {
 
@@ -32,9 +35,29 @@ struct Filter {
 
 Filter parse_filter(std::string_view spec);
 
-/// The filter's message pattern, compiled; nothing when there is none or it cannot be read
+/// Longest message pattern accepted: a filter is typed by hand, and a bound on its length
+/// bounds the work and memory of compiling it.
+inline constexpr std::size_t MAX_PATTERN_LENGTH = 256;
+
+/// A compiled message pattern. Matching takes time linear in the message, whatever the
+/// pattern (RE2 has no backtracking).
+class MessagePattern {
+  public:
+    explicit MessagePattern(std::unique_ptr<const re2::RE2> compiled);
+    MessagePattern(MessagePattern&&) noexcept;
+    MessagePattern& operator=(MessagePattern&&) noexcept;
+    ~MessagePattern();
+
+    /// Whether the pattern matches somewhere in `message`.
+    bool found_in(std::string_view message) const;
+
+  private:
+    std::unique_ptr<const re2::RE2> compiled_;
+};
+
+/// The filter's message pattern, compiled; nothing when there is none or it cannot be used
 /// (then `warning` says why, when given).
-std::optional<std::regex> compile_pattern(const Filter& filter, std::string* warning = nullptr);
+std::optional<MessagePattern> compile_pattern(const Filter& filter, std::string* warning = nullptr);
 
 /// Whether `filter` lets a record of this level and target through (message filter aside).
 bool allows(const Filter& filter, Level level, std::string_view target);

@@ -7,8 +7,8 @@ namespace {
 /// Length of the UTF-8 sequence starting at `at` and its code point; 0 when malformed.
 std::size_t decode_at(std::string_view s, std::size_t at, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[at]);
-    std::size_t len;
-    char32_t min;
+    std::size_t len = 0;
+    char32_t min = 0;
     if (b0 < 0x80) {
         cp = b0;
         return 1;
@@ -47,6 +47,37 @@ bool is_utf8(std::string_view text) {
         at += len;
     }
     return true;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    auto escape = [&](unsigned value) {
+        out += "\\x";
+        out += HEX[value >> 4];
+        out += HEX[value & 0xF];
+    };
+    char32_t cp;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t len = decode_at(text, at, cp);
+        if (len == 0) {
+            escape(static_cast<unsigned char>(text[at]));
+            ++at;
+            continue;
+        }
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+            escape(static_cast<unsigned>(cp));
+        } else {
+            out.append(text.substr(at, len));
+        }
+        at += len;
+    }
+}
+
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text);
+    return out;
 }
 
 std::string_view trim_unicode(std::string_view text) {

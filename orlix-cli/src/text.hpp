@@ -14,6 +14,12 @@ std::string_view trim_unicode(std::string_view text);
 /// True when `text` is well-formed UTF-8.
 bool is_utf8(std::string_view text);
 
+/// Appends `text` as it may be shown on a terminal: printable UTF-8 as it is; control
+/// characters (C0, DEL and C1) and bytes that are not UTF-8 as "\x1b" and the like, so that
+/// text from a device can neither drive the terminal nor start a line of its own.
+void append_escaped(std::string& out, std::string_view text);
+std::string escape_controls(std::string_view text);
+
 /// Why a decimal number could not be read; the texts are the ones users see.
 enum class IntError : std::uint8_t { Empty, InvalidDigit, TooLarge, TooSmall };
 const char* describe(IntError error);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "replace_file.hpp"
+#include "streams.hpp"
 #include "text.hpp"
 
 namespace orlix {
@@ -128,7 +129,7 @@ CommandResult run_udevadm(const std::string& path, std::initializer_list<const c
     command.push_back(nullptr);
 
     // The child writes to the same streams; what was printed before it must come first.
-    std::fflush(stdout);
+    streams::flush_stdout();
     std::fflush(stderr);
     pid_t pid = 0;
     const int spawn_error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr,
@@ -189,7 +190,7 @@ CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char
     command.push_back(nullptr);
 
     // The new image starts with empty buffers: anything still buffered here would be lost.
-    std::fflush(stdout);
+    streams::flush_stdout();
     std::fflush(stderr);
     ::execvp(command[0], const_cast<char* const*>(command.data()));
     return CommandError::wrap_os("exec sudo", errno);
@@ -259,7 +260,7 @@ CommandResult udev_uninstall(bool yes, std::span<const char* const> argv) {
 CommandResult udev_show() {
     const std::string body = rule_body();
     std::fwrite(body.data(), 1, body.size(), stdout);
-    std::fflush(stdout);
+    streams::flush_stdout();
 
     const UdevState state = udev_state();
     std::string status =

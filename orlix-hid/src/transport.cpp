@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <cwchar>
+#include <clocale>
 #include <ctime>
+#include <cwchar>
 
 #include "orlix/hid/log.hpp"
 
@@ -39,6 +40,28 @@ std::optional<std::string> narrow(const wchar_t* wide) {
     }
     return out;
 }
+
+/// hidapi turns the kernel's UTF-8 strings (serials above all) into wide text with mbstowcs,
+/// which follows the character locale; in the "C" locale of this program every non-ASCII
+/// serial fails and shows as empty. While it lives, this thread has a UTF-8 character locale;
+/// every other category, number formatting included, stays "C".
+class Utf8Characters {
+  public:
+    Utf8Characters() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+        if (utf8_ != locale_t{}) previous_ = uselocale(utf8_);
+    }
+    ~Utf8Characters() {
+        if (utf8_ == locale_t{}) return;
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+    Utf8Characters(const Utf8Characters&) = delete;
+    Utf8Characters& operator=(const Utf8Characters&) = delete;
+
+  private:
+    locale_t utf8_;
+    locale_t previous_ = locale_t{};
+};
 
 HidFailure failure_of(hid_device* device) {
     auto text = narrow(hid_error(device));
@@ -87,7 +110,11 @@ Result<HidContext, InitFailure> HidContext::create() {
         return InitFailure{text && !text->empty() ? *text : "Failed to initialize hidapi"};
     }
     std::vector<HidRecord> records;
-    hid_device_info* list = hid_enumerate(0, 0);
+    hid_device_info* list = nullptr;
+    {
+        const Utf8Characters utf8;
+        list = hid_enumerate(0, 0);
+    }
     for (hid_device_info* d = list; d != nullptr; d = d->next) {
         records.push_back(HidRecord{d->path ? d->path : "", d->vendor_id, d->product_id,
                                     d->interface_number, narrow(d->serial_number)});

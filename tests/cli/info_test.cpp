@@ -183,6 +183,12 @@ std::vector<CliCase> identity_cases() {
         {.name = "serial cut inside a character", .args = {"info"},
          .out = abyssus("AAAAAAAAAAAAAAAAAAAAA\xEF\xBF\xBD"),
          .mice = {ABYSSUS + ",answer=414141414141414141414141414141414141414141c3a941@00:82"}},
+        // Control characters cannot set the title, erase lines or start a line of their own.
+        {.name = "serial with control characters", .args = {"info"},
+         .out = abyssus("\\x1b]0;T\\x07\\x1b[2K\\x0d\\x0aBattery\\x9b\\x7f"),
+         .mice = {ABYSSUS + ",device-serial-hex=1b5d303b54071b5b324b0d0a42617474657279c29b7f"}},
+        {.name = "serial non-ascii kept", .args = {"info"}, .out = abyssus("caf\xC3\xA9 \xE2\x9C\x93"),
+         .mice = {ABYSSUS + ",device-serial=caf\xC3\xA9 \xE2\x9C\x93"}},
     };
 }
 

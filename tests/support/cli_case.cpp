@@ -53,9 +53,7 @@ CaseRun run_case(const CliCase& c) {
     inv.env.insert(inv.env.end(), c.env.begin(), c.env.end());
     inv.input = c.input;
     std::string log_path;
-    if (c.bare) {
-        inv.argv.push_back(orlix_bin());
-    } else {
+    if (!c.bare) {
         inv.argv.push_back(orlix_sim_bin());
         for (const auto& m : c.mice) {
             inv.argv.push_back("--mouse");
@@ -66,8 +64,11 @@ CaseRun run_case(const CliCase& c) {
         inv.argv.push_back("--report-log");
         inv.argv.push_back(log_path);
         inv.argv.push_back("--");
-        inv.argv.push_back(orlix_bin());
     }
+    if (!c.shell.empty()) {
+        inv.argv.insert(inv.argv.end(), {"/bin/sh", "-c", c.shell});
+    }
+    inv.argv.push_back(orlix_bin());
     inv.argv.insert(inv.argv.end(), c.args.begin(), c.args.end());
 
     CaseRun r{run(inv), {}};

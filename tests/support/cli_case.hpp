@@ -26,6 +26,9 @@ struct CliCase {
     std::string input = {};                  ///< standard input
     std::vector<std::string> sim_args = {};  ///< further orlix-sim options (before "--")
     bool bare = false;                       ///< run orlix directly, not under orlix-sim
+    /// When set, orlix runs through `sh -c` with this command line, in which "$0" is orlix
+    /// and "$@" its arguments: for redirections such as `exec "$0" "$@" >&-`.
+    std::string shell = {};
 };
 
 /// Rows show as their name in test listings.

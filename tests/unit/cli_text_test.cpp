@@ -3,6 +3,7 @@
 
 #include "command_error.hpp"
 #include "logging.hpp"
+#include "text.hpp"
 #include "vid_pid.hpp"
 
 using namespace orlix;
@@ -113,17 +114,38 @@ TEST(LogFilter, PatternCompiles) {
     EXPECT_TRUE(logging::compile_pattern(logging::parse_filter("trace/a\\\\1"), &warning))
         << "an escaped backslash before a digit is no back-reference";
     EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace"), &warning));
-    // Back-references are refused before the regex compiler reads their number.
+    // Back-references are refused with a plain reason.
     EXPECT_FALSE(logging::compile_pattern(
         logging::parse_filter("trace/^T\\1111111111111111111111111111111"), &warning));
     EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
-    EXPECT_FALSE(logging::compile_pattern(
+    EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/x{1,1001}"), &warning));
+    EXPECT_EQ(warning, "warning: invalid regex filter - invalid repetition size: {1,1001}");
+    // A count too large to read is no repetition at all, but text to match.
+    EXPECT_TRUE(logging::compile_pattern(
         logging::parse_filter("trace/x{1,99999999999999999999999}"), &warning));
-    EXPECT_EQ(warning, "warning: invalid regex filter - repetition count too large");
+    EXPECT_FALSE(logging::compile_pattern(
+        logging::parse_filter("trace/" + std::string(logging::MAX_PATTERN_LENGTH + 1, 'a')),
+        &warning));
+    EXPECT_EQ(warning, "warning: invalid regex filter - pattern longer than 256 bytes");
+    EXPECT_TRUE(logging::compile_pattern(
+        logging::parse_filter("trace/" + std::string(logging::MAX_PATTERN_LENGTH, 'a')), &warning));
     EXPECT_TRUE(logging::compile_pattern(logging::parse_filter("trace/x{1,3}"), &warning));
     warning.clear();
     EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/(unclosed"), &warning));
     EXPECT_TRUE(warning.starts_with("warning: invalid regex filter - ")) << warning;
+}
+
+TEST(LogFilter, PatternMatchesWithoutBacktracking) {
+    // A backtracking matcher takes exponential time on this pair; RE2 is linear.
+    const auto pattern = logging::compile_pattern(logging::parse_filter("trace/(.*)*Q"));
+    ASSERT_TRUE(pattern);
+    const std::string message(90, 'x');
+    EXPECT_FALSE(pattern->found_in(message));
+    EXPECT_TRUE(pattern->found_in(message + "Q"));
+    const auto anchored = logging::compile_pattern(logging::parse_filter("trace/^RX"));
+    ASSERT_TRUE(anchored);
+    EXPECT_TRUE(anchored->found_in("RX status=02"));
+    EXPECT_FALSE(anchored->found_in("TX RX"));
 }
 
 TEST(LogRecord, LayoutAndColour) {
@@ -135,6 +157,29 @@ TEST(LogRecord, LayoutAndColour) {
               "\x1b[90m[\x1b[0m\x1b[1m\x1b[31mERROR\x1b[0m t\x1b[90m]\x1b[0m m\n");
     EXPECT_EQ(logging::format_record(Level::Warn, "t", "m", true),
               "\x1b[90m[\x1b[0m\x1b[33mWARN \x1b[0m t\x1b[90m]\x1b[0m m\n");
+}
+
+TEST(LogRecord, ControlCharactersEscapedLineBreaksIndented) {
+    using logging::Level;
+    EXPECT_EQ(logging::format_record(Level::Debug, "t", "a\x1b]0;x\x07\r\nb\x9b", false),
+              "[DEBUG t] a\\x1b]0;x\\x07\\x0d\n    b\\x9b\n");
+}
+
+TEST(EscapeControls, OnlyControlsAndBrokenBytes) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"PM2035H01234567", "PM2035H01234567"},
+        {"caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x90\x81", "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x90\x81"},
+        {"\x1b]52;c;QQ==\x07", "\\x1b]52;c;QQ==\\x07"},
+        {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+        {std::string_view("\0z", 2), "\\x00z"},
+        {"\x1f\x20\x7e\x7f", "\\x1f \x7e\\x7f"},
+        {"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0", "\\x80\\x9b\\x9f\xC2\xA0"},  // C1, then NBSP
+        {"\x9b[2J", "\\x9b[2J"},                                        // a lone C1 byte
+        {"\xff\xC3", "\\xff\\xc3"},                                     // not UTF-8
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(escape_controls(in), out) << in;
 }
 
 TEST(LogColour, DecisionOrder) {

@@ -184,6 +184,18 @@ gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user
     return TRUE;
 }
 
+/// A write() on a hidraw node sends an output report to the device: the log keeps it as it
+/// keeps feature reports, so that a write no mouse expects shows there.
+gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user_data) {
+    auto& node = *static_cast<Node*>(user_data);
+    // umockdev hands over the written bytes themselves.
+    const UMockdevIoctlData* written = umockdev_ioctl_client_get_arg(client);
+    const auto size = static_cast<std::size_t>(std::max(written->data_len, 0));
+    if (node.mouse) log_report(node.report_log, written->data, size);
+    umockdev_ioctl_client_complete(client, static_cast<long>(size), 0);
+    return TRUE;
+}
+
 /// The umockdev-record text of one device chain: hidraw node, hid device, USB interface,
 /// USB device. Every record gets its own PCI bus, numbered in hex with a fixed width, so that
 /// udev's ordering by sysfs path is the order of the command line.
@@ -295,6 +307,23 @@ public:
 
     bool denies_any() const { return denies_any_; }
 
+    /// Logs what was written to a mouse's node past umockdev's hooks (the C library's own
+    /// writes, stdio's among them, reach the node's terminal directly), as one line per node.
+    void log_stray_writes() const {
+        for (const auto& node : nodes_) {
+            if (!node->mouse) continue;
+            const std::string devnode = fmt::format("/dev/hidraw{}", node->number);
+            const int fd = umockdev_testbed_get_dev_fd(testbed_, devnode.c_str());
+            if (fd < 0) continue;
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            std::vector<std::uint8_t> bytes;
+            std::uint8_t chunk[4096];
+            for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + n);
+            if (!bytes.empty()) log_report(node->report_log, bytes.data(), bytes.size());
+        }
+    }
+
 private:
     void add(const Config& config, std::size_t i, FILE* report_log) {
         const auto& ref = config.records[i];
@@ -337,6 +366,7 @@ private:
         UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
         handlers_.push_back(handler);
         g_signal_connect(handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
+        g_signal_connect(handler, "handle-write", G_CALLBACK(on_write), node.get());
         if (!umockdev_testbed_attach_ioctl(testbed_, devnode.c_str(), handler, &error)) {
             SetupError e{fmt::format("cannot serve {}: {}", devnode, error->message)};
             g_error_free(error);
@@ -426,6 +456,7 @@ int main(int argc, char** argv) {
     try {
         Rig rig(*config, report_log);
         status = run_command(*config, rig.denies_any() && geteuid() == 0);
+        rig.log_stray_writes();
     } catch (const SetupError& e) {
         std::fprintf(stderr, "orlix-sim: %s\n", e.message.c_str());
     }

@@ -20,8 +20,8 @@ const char* const USAGE =
     "/dev/hidraw0, /dev/hidraw1, ... in the order given, and each mouse answers the\n"
     "feature reports written to it. Exits with COMMAND's exit status.\n"
     "\n"
-    "Mouse options: iface=N copies=N serial=TEXT no-serial deny-open dpi=X[xY]\n"
-    "  stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
+    "Mouse options: iface=N copies=N serial=TEXT serial-hex=HEX no-serial deny-open\n"
+    "  dpi=X[xY] stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
     "  brightness=V firmware=MAJ.MIN device-serial=TEXT device-serial-hex=HEX\n"
     "Faults (each may end in @N for the Nth exchange or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
@@ -110,9 +110,25 @@ std::string parse_text(std::string_view text, std::string_view what) {
     return std::string(text);
 }
 
-constexpr std::string_view VALUED_KEYS[] = {
-    "iface", "copies", "serial", "dpi", "stages", "poll", "idle", "level", "charging",
-    "threshold", "brightness", "firmware", "device-serial", "device-serial-hex", "chaos"};
+/// Any bytes but those a uevent line of umockdev cannot hold: NUL, line feed, carriage return.
+std::string parse_serial_hex(std::string_view text) {
+    const auto bytes = parse_hex_bytes(text, 255, "serial-hex");
+    for (std::uint8_t b : bytes) {
+        if (b == 0 || b == '\n' || b == '\r') {
+            throw Fail{"bad serial-hex: a listed serial cannot hold 00, 0a or 0d"};
+        }
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+constexpr std::string_view VALUED_KEYS[] = {"iface",         "copies",
+                                            "serial",        "dpi",
+                                            "stages",        "poll",
+                                            "idle",          "level",
+                                            "charging",      "threshold",
+                                            "brightness",    "firmware",
+                                            "device-serial", "device-serial-hex",
+                                            "chaos",         "serial-hex"};
 
 std::pair<std::uint16_t, std::uint16_t> parse_ids(std::string_view text) {
     auto colon = text.find(':');
@@ -269,6 +285,8 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             if (m.copies == 0) throw Fail{"copies must be at least 1"};
         } else if (key == "serial") {
             m.serial = parse_text(value, "serial");
+        } else if (key == "serial-hex") {
+            m.serial = parse_serial_hex(value);
         } else if (key == "dpi") {
             m.state.dpi = parse_dpi(value);
         } else if (key == "stages") {
