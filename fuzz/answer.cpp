@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)read_polling_rate(commands, a);
     }
     (void)read_idle_timeout(a);
-    (void)read_battery(a, a, a);
+    (void)read_battery(a, &a, a);
+    (void)read_battery(a, nullptr, a);
     (void)read_firmware(a);
     (void)read_serial(a);
     (void)read_brightness(a);

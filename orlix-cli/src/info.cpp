@@ -18,14 +18,18 @@ CommandResult run_info(const CommandContext& context) {
     fmt::print("orlix:    {}\n", BUILD_ID);
     fmt::print("Device:   {}\n", model.name);
 
-    // Identity, DPI and polling rate are essential: their failures end the report.
-    auto firmware = hid::get_firmware(device);
-    if (!firmware) return CommandError::from(firmware.error());
-    fmt::print("Firmware: v{}.{}\n", firmware->major, firmware->minor);
-
-    auto serial = hid::get_serial(device);
-    if (!serial) return CommandError::from(serial.error());
-    fmt::print("Serial:   {}\n", escape_controls(*serial));
+    // Identity, DPI and polling rate are essential: their failures end the report. A few old
+    // models lack an identity read; their line is left out like that of a missing group.
+    if (model.firmware_txn) {
+        auto firmware = hid::get_firmware(device);
+        if (!firmware) return CommandError::from(firmware.error());
+        fmt::print("Firmware: v{}.{}\n", firmware->major, firmware->minor);
+    }
+    if (model.serial_txn) {
+        auto serial = hid::get_serial(device);
+        if (!serial) return CommandError::from(serial.error());
+        fmt::print("Serial:   {}\n", escape_controls(*serial));
+    }
 
     if (model.dpi) {
         auto dpi = hid::get_dpi(device);

@@ -267,19 +267,20 @@ std::uint8_t threshold_to_device(std::uint8_t percent) {
     return static_cast<std::uint8_t>(std::clamp<int>(raw, THRESHOLD_MIN, THRESHOLD_MAX));
 }
 
-Result<std::array<Report, 3>> get_battery_requests(const DeviceSpec& spec) {
+Result<BatteryRequests> get_battery_requests(const DeviceSpec& spec) {
     if (!spec.battery) return not_supported();
     const std::uint8_t txn = spec.battery->txn;
-    return std::array<Report, 3>{
-        Report::request(txn, CLASS_POWER, GET_LEVEL, 0x02),
-        Report::request(txn, CLASS_POWER, GET_CHARGING, 0x02),
-        Report::request(txn, CLASS_POWER, GET_THRESHOLD, 0x01),
-    };
+    BatteryRequests out{Report::request(txn, CLASS_POWER, GET_LEVEL, 0x02), std::nullopt,
+                        Report::request(txn, CLASS_POWER, GET_THRESHOLD, 0x01)};
+    if (spec.battery->charging_read) {
+        out.charging = Report::request(txn, CLASS_POWER, GET_CHARGING, 0x02);
+    }
+    return out;
 }
 
-BatteryStatus read_battery(const Report& level, const Report& charging, const Report& threshold) {
-    return {charging.arguments[1] != 0x00, scale_to_percent(level.arguments[1]),
-            scale_to_percent(threshold.arguments[0])};
+BatteryStatus read_battery(const Report& level, const Report* charging, const Report& threshold) {
+    return {charging != nullptr && charging->arguments[1] != 0x00,
+            scale_to_percent(level.arguments[1]), scale_to_percent(threshold.arguments[0])};
 }
 
 Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::uint8_t percent) {
@@ -291,16 +292,18 @@ Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::ui
 
 // Identity -----------------------------------------------------------------------------------
 
-Report get_firmware_request(const DeviceSpec& spec) {
-    return Report::request(spec.firmware_txn, CLASS_DEVICE, GET_FIRMWARE, 0x02);
+Result<Report> get_firmware_request(const DeviceSpec& spec) {
+    if (!spec.firmware_txn) return not_supported();
+    return Report::request(*spec.firmware_txn, CLASS_DEVICE, GET_FIRMWARE, 0x02);
 }
 
 FirmwareVersion read_firmware(const Report& answer) {
     return {answer.arguments[0], answer.arguments[1]};
 }
 
-Report get_serial_request(const DeviceSpec& spec) {
-    return Report::request(spec.serial_txn, CLASS_DEVICE, GET_SERIAL, SERIAL_LEN);
+Result<Report> get_serial_request(const DeviceSpec& spec) {
+    if (!spec.serial_txn) return not_supported();
+    return Report::request(*spec.serial_txn, CLASS_DEVICE, GET_SERIAL, SERIAL_LEN);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "orlix/hid/settings.hpp"
 
+#include <optional>
+
 #include "orlix/hid/protocol.hpp"
 
 namespace orlix::hid {
@@ -65,13 +67,17 @@ Status set_idle_timeout(const DeviceHandle& handle, std::uint16_t seconds) {
 Result<BatteryStatus> get_battery(const DeviceHandle& handle) {
     const auto requests = get_battery_requests(handle.spec());
     if (!requests) return requests.error();
-    std::array<Report, 3> answers;
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        auto answer = transact(handle, (*requests)[i]);
+    auto level = transact(handle, requests->level);
+    if (!level) return std::move(level).error();
+    std::optional<Report> charging;
+    if (requests->charging) {
+        auto answer = transact(handle, *requests->charging);
         if (!answer) return std::move(answer).error();
-        answers[i] = *answer;
+        charging = *answer;
     }
-    return read_battery(answers[0], answers[1], answers[2]);
+    auto threshold = transact(handle, requests->threshold);
+    if (!threshold) return std::move(threshold).error();
+    return read_battery(*level, charging ? &*charging : nullptr, *threshold);
 }
 
 Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent) {
@@ -79,13 +85,13 @@ Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percen
 }
 
 Result<FirmwareVersion> get_firmware(const DeviceHandle& handle) {
-    auto answer = transact(handle, get_firmware_request(handle.spec()));
+    auto answer = exchange(handle, get_firmware_request(handle.spec()));
     if (!answer) return std::move(answer).error();
     return read_firmware(*answer);
 }
 
 Result<std::string> get_serial(const DeviceHandle& handle) {
-    auto answer = transact(handle, get_serial_request(handle.spec()));
+    auto answer = exchange(handle, get_serial_request(handle.spec()));
     if (!answer) return std::move(answer).error();
     return read_serial(*answer);
 }

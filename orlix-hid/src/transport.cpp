@@ -196,36 +196,28 @@ std::vector<SupportedDevice> list_supported(const HidContext& context) {
     return out;
 }
 
-Result<Report> transact(const DeviceHandle& handle, const Report& request) {
-    const WireBuffer out = encode(request);
-    const bool trace = log::enabled(log::Level::Trace, log::TRANSPORT);
-    if (trace) trace_tx(request);
+namespace {
 
-    const int sent = hid_send_feature_report(handle.device(), out.data(), out.size());
-    if (sent < 0) return classify_hid_failure(failure_of(handle.device()));
-    if (static_cast<std::size_t>(sent) < out.size()) {
-        return classify_hid_failure(
-            HidFailure::partial_write(static_cast<std::size_t>(sent), out.size()));
-    }
+// A mouse that has not processed the request yet, or that still holds the answer to an earlier
+// one, gets the whole exchange again after this rest, up to MAX_ATTEMPTS exchanges in all.
+constexpr int MAX_ATTEMPTS = 5;
+constexpr std::chrono::milliseconds RETRY_REST{10};
 
-    pause_for(handle.response_delay());
+/// An answer is a result, or not yet one: the request unprocessed (status 0x00), or an answer
+/// to another request (its class, command id or sequence differ). The match decides first.
+enum class Verdict { Result, Unready, Stale };
 
-    WireBuffer in{};
-    const int got = hid_get_feature_report(handle.device(), in.data(), in.size());
-    if (got < 0) return classify_hid_failure(failure_of(handle.device()));
-    const auto n = static_cast<std::size_t>(got);
-    if (n != REPORT_LEN && n != WIRE_LEN) return DeviceError::short_read(n, REPORT_LEN);
-
-    const Report answer = decode(in.data(), n);
-    if (trace) trace_rx(answer);
-
+Verdict judge(const Report& request, const Report& answer) {
     if (answer.command_class != request.command_class ||
         answer.command_id != request.command_id || answer.sequence != request.sequence) {
-        return DeviceError::response_mismatch();
+        return Verdict::Stale;
     }
+    return answer.status == 0x00 ? Verdict::Unready : Verdict::Result;
+}
+
+Result<Report> status_outcome(const Report& answer) {
     switch (answer.status) {
-        case 0x00:
-        case 0x01:
+        case 0x01:  // busy, yet processed
         case 0x02:
             return answer;
         case 0x03:
@@ -236,6 +228,50 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
             return DeviceError::command_not_supported();
         default:
             return DeviceError::unknown_status(answer.status);
+    }
+}
+
+}  // namespace
+
+Result<Report> transact(const DeviceHandle& handle, const Report& request) {
+    const WireBuffer out = encode(request);
+    const bool trace = log::enabled(log::Level::Trace, log::TRANSPORT);
+
+    for (int attempt = 1;; ++attempt) {
+        if (trace) trace_tx(request);
+
+        const int sent = hid_send_feature_report(handle.device(), out.data(), out.size());
+        if (sent < 0) return classify_hid_failure(failure_of(handle.device()));
+        if (static_cast<std::size_t>(sent) < out.size()) {
+            return classify_hid_failure(
+                HidFailure::partial_write(static_cast<std::size_t>(sent), out.size()));
+        }
+
+        pause_for(handle.response_delay());
+
+        WireBuffer in{};
+        const int got = hid_get_feature_report(handle.device(), in.data(), in.size());
+        if (got < 0) return classify_hid_failure(failure_of(handle.device()));
+        const auto n = static_cast<std::size_t>(got);
+        if (n != REPORT_LEN && n != WIRE_LEN) return DeviceError::short_read(n, REPORT_LEN);
+
+        const Report answer = decode(in.data(), n);
+        if (trace) trace_rx(answer);
+
+        const Verdict verdict = judge(request, answer);
+        if (verdict == Verdict::Result) return status_outcome(answer);
+        const bool stale = verdict == Verdict::Stale;
+        if (attempt == MAX_ATTEMPTS) {
+            return stale ? DeviceError::response_mismatch() : DeviceError::command_timeout();
+        }
+        if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
+            log::write(log::Level::Debug, log::TRANSPORT,
+                       fmt::format("attempt {} of {}: {}; trying again", attempt, MAX_ATTEMPTS,
+                                   stale ? "stale answer (another request's class, command or "
+                                           "sequence)"
+                                         : "answer not ready (status 00)"));
+        }
+        pause_for(RETRY_REST);
     }
 }
 

@@ -149,7 +149,7 @@ protected:
 
 TEST_F(TransactAllocations, NoLoggerInstalled) {
     const DeviceSpec& spec = device_->spec();
-    const Report requests[] = {get_firmware_request(spec), get_serial_request(spec)};
+    const Report requests[] = {*get_firmware_request(spec), *get_serial_request(spec)};
     EXPECT_EQ(allocations_of(requests, 20), 0u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(TransactAllocations, TraceFilteredOut) {
     const DeviceSpec& spec = device_->spec();
     auto dpi = get_dpi_request(spec);
     ASSERT_TRUE(dpi);
-    const Report requests[] = {get_firmware_request(spec), *dpi};
+    const Report requests[] = {*get_firmware_request(spec), *dpi};
     EXPECT_EQ(allocations_of(requests, 20), 0u);
 }
 

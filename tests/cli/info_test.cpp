@@ -99,6 +99,28 @@ std::vector<CliCase> report_cases() {
          .reports = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
                     frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0xc0, 0x01) +
                     frame(0x1f, 0x04, 0x86, 0x26, "01")},
+        {.name = "orochi 2011 has no identity reads", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Orochi 2011\n", .mice = {"1532:0013"},
+         .reports = ""},
+        {.name = "mamba 2012 has no serial read", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Mamba 2012 (Wired)\nFirmware: v1.0\n" +
+                DPI_POLL + "Stages:   active=stage 1 [800x800]\nBattery:  85% (discharging), low at 15%\n" +
+                IDLE_LINE,
+         .mice = {"1532:0024"},
+         .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x04, 0x85, 0x07, "01") +
+                    frame(0xff, 0x00, 0x85, 0x01) + frame(0xff, 0x04, 0x86, 0x26, "01") +
+                    frame(0xff, 0x07, 0x80, 0x02) + frame(0xff, 0x07, 0x84, 0x02) +
+                    frame(0xff, 0x07, 0x81, 0x01) + frame(0xff, 0x07, 0x83, 0x02)},
+        // On AA cells: no charging read, so never charging, whatever the mouse would answer.
+        {.name = "aa cells never charge", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Basilisk X HyperSpeed\nFirmware: v1.0\n"
+                "Serial:   SIM0083-1\n" + DPI_POLL + STAGES_LINE +
+                "Battery:  85% (discharging), low at 15%\n" + IDLE_LINE,
+         .mice = {"1532:0083,charging=1"},
+         .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x00, 0x82, 0x16) +
+                    frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x00, 0x85, 0x01) +
+                    frame(0xff, 0x04, 0x86, 0x26, "01") + frame(0xff, 0x07, 0x80, 0x02) +
+                    frame(0xff, 0x07, 0x81, 0x01) + frame(0xff, 0x07, 0x83, 0x02)},
         {.name = "chosen by device option", .args = {"--device", "1532:0020", "info"},
          .out = abyssus("SIM0020-2"), .mice = {DEATHADDER, ABYSSUS}, .reports = ABYSSUS_READS},
     };
@@ -147,7 +169,7 @@ std::vector<CliCase> failure_cases() {
          .mice = {DEATHADDER + ",status=07@00:82"}, .reports = FIRMWARE + SERIAL},
         {.name = "dpi fails", .args = {"info"}, .out = HEAD + IDENTITY,
          .err = "Error: response did not match request (class/cmd/seq mismatch)\n", .status = 1,
-         .mice = {DEATHADDER + ",seq=0001@04:85"}, .reports = FIRMWARE + SERIAL + DPI},
+         .mice = {DEATHADDER + ",seq=0001@04:85"}, .reports = FIRMWARE + SERIAL + DPI + DPI + DPI + DPI + DPI},
         {.name = "no mouse", .args = {"info"}, .err = NO_MOUSE, .status = 1},
         {.name = "absent model", .args = {"-d", "1532:0020", "info"},
          .err = "Error: no Razer device with VID:PID 1532:0020 found on this system\n", .status = 1,

@@ -410,6 +410,10 @@ std::vector<CliCase> battery_cases() {
          .mice = {DA2 + ",status=05@07:81"}, .reports = get_battery(0x3f)},
         {.name = "Lancehead txn", .args = {"battery"}, .out = report(85, "no", 15),
          .mice = {LANCEHEAD}, .reports = get_battery(0x1f)},
+        // A mouse on AA cells is never asked whether it charges.
+        {.name = "AA cells never charge", .args = {"battery"}, .out = report(85, "no", 15),
+         .mice = {"1532:0083,charging=1"},
+         .reports = frame(0xff, 0x07, 0x80, 0x02) + frame(0xff, 0x07, 0x81, 0x01)},
         {.name = "no battery group", .args = {"battery"}, .err = NOT_SUPPORTED, .status = 1,
          .mice = {VIPER_MINI}, .reports = ""},
     };

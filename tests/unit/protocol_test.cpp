@@ -84,6 +84,22 @@ const DeviceSpec TRINITY{
     std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, STATIC_ONLY, 0x1f},
     std::nullopt, 0xff,         0xff};
 
+// An old model without the identity reads, and one on AA cells without a charging read.
+const DeviceSpec NO_IDENTITY{"No identity", 0x1532,       0x0013,       0,
+                             std::nullopt,  std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt,  std::nullopt, std::nullopt};
+const DeviceSpec AA_CELLS{"AA cells",
+                          0x1532,
+                          0x0094,
+                          0,
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt,
+                          BatterySpec{0x1f, false},
+                          0x1f,
+                          0x1f};
+
 constexpr Zone LOGO{"Logo", 0x04};
 constexpr Zone SCROLL{"Scroll", 0x01};
 constexpr Rgb C1{0x11, 0x22, 0x33};
@@ -176,11 +192,23 @@ TEST(Protocol, RequestBytes) {
         EXPECT_EQ(*c.got, c.want);
     }
 
-    const auto battery = get_battery_requests(FULL);
-    ASSERT_TRUE(battery.ok());
-    const std::array<Report, 3> want{request(0x4f, 0x07, 0x80, 2), request(0x4f, 0x07, 0x84, 2),
-                                     request(0x4f, 0x07, 0x81, 1)};
-    EXPECT_EQ(*battery, want) << "level, charging, threshold, in that order";
+    struct Battery {
+        const DeviceSpec& spec;
+        std::optional<Report> charging;
+    };
+    const Battery batteries[] = {
+        {FULL, request(0x4f, 0x07, 0x84, 2)},
+        {AA_CELLS, std::nullopt},  // never charges: no charging read is sent
+    };
+    for (const Battery& b : batteries) {
+        SCOPED_TRACE(b.spec.name);
+        const std::uint8_t txn = b.spec.battery->txn;
+        const auto battery = get_battery_requests(b.spec);
+        ASSERT_TRUE(battery.ok());
+        EXPECT_EQ(battery->level, request(txn, 0x07, 0x80, 2));
+        EXPECT_EQ(battery->charging, b.charging);
+        EXPECT_EQ(battery->threshold, request(txn, 0x07, 0x81, 1));
+    }
 }
 
 TEST(Protocol, RefusalsAndTheirOrder) {
@@ -206,6 +234,8 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"idle read, no group", error_of(get_idle_timeout_request(BARE)), NOT_SUPPORTED},
         {"idle 0, no group", error_of(set_idle_timeout_request(BARE, 0)), NOT_SUPPORTED},
         {"battery read, no group", error_of(get_battery_requests(BARE)), NOT_SUPPORTED},
+        {"firmware, no such read", error_of(get_firmware_request(NO_IDENTITY)), NOT_SUPPORTED},
+        {"serial, no such read", error_of(get_serial_request(NO_IDENTITY)), NOT_SUPPORTED},
         {"threshold 255, no group", error_of(set_low_battery_threshold_request(BARE, 255)),
          NOT_SUPPORTED},
         {"brightness write, no lighting", error_of(set_brightness_request(BARE, 0x04, 1)),
@@ -408,13 +438,18 @@ TEST(Protocol, ScalarAnswers) {
     EXPECT_EQ(read_firmware(answer({2, 10})), (FirmwareVersion{2, 10}));
     EXPECT_EQ(read_brightness(answer({0x7e, 0x7e, 255, 0x7e})), 255);
 
+    const Report charging = answer({0x00, 0x02});
+    const Report not_charging = answer({0xff, 0x00});
     struct Battery {
-        Report level, charging, threshold;
+        Report level;
+        const Report* charging;  // nullptr: a model without a charging read
+        Report threshold;
         BatteryStatus want;
     };
     const Battery batteries[] = {
-        {answer({0x00, 255}), answer({0x00, 0x02}), answer({63}), {true, 100, 25}},
-        {answer({0xff, 128}), answer({0xff, 0x00}), answer({12, 0xff}), {false, 50, 5}},
+        {answer({0x00, 255}), &charging, answer({63}), {true, 100, 25}},
+        {answer({0xff, 128}), &not_charging, answer({12, 0xff}), {false, 50, 5}},
+        {answer({0x00, 255}), nullptr, answer({63}), {false, 100, 25}},
     };
     for (const Battery& b : batteries) {
         EXPECT_EQ(read_battery(b.level, b.charging, b.threshold), b.want);

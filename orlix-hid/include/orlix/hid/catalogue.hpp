@@ -1,6 +1,7 @@
 #pragma once
 // The built-in table of supported Razer mouse models. Constant data: nobody copies or frees it.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,6 +49,7 @@ struct LightingSpec {
 
 struct BatterySpec {
     std::uint8_t txn;
+    bool charging_read = true;  ///< false: runs on AA cells, never charges, has no charging read
 };
 
 struct DeviceSpec {
@@ -60,8 +62,10 @@ struct DeviceSpec {
     std::optional<PollingSpec> polling;
     std::optional<LightingSpec> lighting;
     std::optional<BatterySpec> battery;
-    std::uint8_t firmware_txn;
-    std::uint8_t serial_txn;
+    std::optional<std::uint8_t> firmware_txn;  ///< absent: the model has no firmware read
+    std::optional<std::uint8_t> serial_txn;    ///< absent: the model has no serial read
+    /// How long after a request the model's answer is ready to be read.
+    std::chrono::microseconds response_delay{800};
 };
 
 inline constexpr std::uint16_t RAZER_VID = 0x1532;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -69,18 +70,24 @@ std::uint8_t scale_to_percent(std::uint8_t device_value);
 /// Threshold percent (0..100) to the device byte, forced into the range the mouse holds, 12..63.
 std::uint8_t threshold_to_device(std::uint8_t percent);
 
-/// Level, charging state, threshold: the three reads, to be sent in this order.
-Result<std::array<Report, 3>> get_battery_requests(const DeviceSpec& spec);
-/// Combines the answers of the three reads, in request order.
-BatteryStatus read_battery(const Report& level, const Report& charging, const Report& threshold);
+/// The battery reads, to be sent in this order: level, charging state, threshold. A model on
+/// AA cells has no charging read.
+struct BatteryRequests {
+    Report level;
+    std::optional<Report> charging;
+    Report threshold;
+};
+Result<BatteryRequests> get_battery_requests(const DeviceSpec& spec);
+/// Combines the answers of the reads; no charging answer (nullptr) means not charging.
+BatteryStatus read_battery(const Report& level, const Report* charging, const Report& threshold);
 /// InvalidArgument "threshold percent must be 0..=100" above 100.
 Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::uint8_t percent);
 
-// Identity: every model answers these, with the model's own transaction ids.
+// Identity, with the model's own transaction ids. A few old models lack one of the reads.
 
-Report get_firmware_request(const DeviceSpec& spec);
+Result<Report> get_firmware_request(const DeviceSpec& spec);
 FirmwareVersion read_firmware(const Report& answer);
-Report get_serial_request(const DeviceSpec& spec);
+Result<Report> get_serial_request(const DeviceSpec& spec);
 /// Argument bytes 0..21 up to the first 0x00, as UTF-8; each maximal invalid subpart becomes
 /// one U+FFFD.
 std::string read_serial(const Report& answer);

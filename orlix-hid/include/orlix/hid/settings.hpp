@@ -75,16 +75,18 @@ Result<std::uint16_t> get_idle_timeout(const DeviceHandle& handle);
 /// Sets the idle timeout; `seconds` must lie within the model's limits.
 Status set_idle_timeout(const DeviceHandle& handle, std::uint16_t seconds);
 
-/// Level, charging state and low-battery threshold: three exchanges, in that order; the first
-/// failure ends the read and the later requests are not sent.
+/// Level, charging state and low-battery threshold: three exchanges, in that order (two on a
+/// model on AA cells, which never charges); the first failure ends the read and the later
+/// requests are not sent.
 Result<BatteryStatus> get_battery(const DeviceHandle& handle);
 /// Sets the low-battery threshold. `percent` above 100 is refused; a value the mouse cannot
 /// hold is forced into its range (about 5..25 %) rather than refused.
 Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent);
 
-/// Firmware version. Every model answers it, so there is no group check.
+/// Firmware version. CommandNotSupported, nothing sent, on a model without the read.
 Result<FirmwareVersion> get_firmware(const DeviceHandle& handle);
-/// Serial number text, invalid UTF-8 replaced by U+FFFD.
+/// Serial number text, invalid UTF-8 replaced by U+FFFD. CommandNotSupported, nothing sent, on
+/// a model without the read.
 Result<std::string> get_serial(const DeviceHandle& handle);
 
 }  // namespace orlix::hid

@@ -66,7 +66,8 @@ public:
 
     const DeviceSpec& spec() const { return *spec_; }
     hid_device_* device() const { return device_; }
-    std::chrono::microseconds response_delay() const { return std::chrono::microseconds(800); }
+    /// How long `transact` waits between writing a request and reading its answer.
+    std::chrono::microseconds response_delay() const { return spec_->response_delay; }
 
 private:
     const DeviceSpec* spec_;
@@ -95,7 +96,10 @@ Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid
 /// Every supported interface of the snapshot, in enumeration order. Opens nothing.
 std::vector<SupportedDevice> list_supported(const HidContext& context);
 
-/// One exchange: write the request, pause, read the answer, check it. Returns the answer.
+/// One exchange: write the request, wait the model's answer time, read the answer, check it.
+/// An answer not ready yet (status 0x00) or one to another request repeats the whole exchange
+/// after a 10 ms rest, up to 5 exchanges; then CommandTimeout or ResponseMismatch. Every other
+/// failure ends it at once. Returns the answer.
 Result<Report> transact(const DeviceHandle& handle, const Report& request);
 /// One exchange per request, in order; the first failure ends it and the rest are not sent.
 Status transact_each(const DeviceHandle& handle, std::span<const Report> requests);
