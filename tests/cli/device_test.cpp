@@ -86,22 +86,45 @@ std::vector<CliCase> open_cases() {
 std::vector<CliCase> exchange_cases() {
     const std::string open =
         "[DEBUG orlix_hid::transport] opening Razer device 1532:00a3 interface 0 path \"/dev/hidraw0\"\n";
-    const std::string tx = open +
+    const std::string tx_line =
         "[TRACE orlix_hid::transport] TX class=04 cmd=85 txn=ff size=7 args=[01, 00, 00, 00, 00, 00, 00]\n";
-    auto rx = [&](const std::string& status) {
-        return tx + "[TRACE orlix_hid::transport] RX status=" + status +
+    const std::string tx = open + tx_line;
+    auto rx_line = [](const std::string& status) {
+        return "[TRACE orlix_hid::transport] RX status=" + status +
                " args=[01, 03, 20, 03, 20, 00, 00]\n";
     };
+    auto rx = [&](const std::string& status) { return tx + rx_line(status); };
+    // The request handed back unprocessed: its own arguments, status 00.
+    const std::string unready_rx =
+        "[TRACE orlix_hid::transport] RX status=00 args=[01, 00, 00, 00, 00, 00, 00]\n";
+    const std::string not_ready = "answer not ready (status 00)";
+    const std::string stale = "stale answer (another request's class, command or sequence)";
+    // `failed` attempts that each end in `answer` and are tried again for `reason`.
+    auto tried_again = [&](int failed, const std::string& answer, const std::string& reason) {
+        std::string err = open;
+        for (int attempt = 1; attempt <= failed; ++attempt) {
+            err += tx_line + answer + "[DEBUG orlix_hid::transport] attempt " +
+                   std::to_string(attempt) + " of 5: " + reason + "; trying again\n";
+        }
+        return err;
+    };
     const std::string mismatch = "Error: response did not match request (class/cmd/seq mismatch)\n";
+    const std::string timeout = "Error: device timed out responding to command\n";
     const std::string read = frame(0xff, 0x04, 0x85, 7, "01");
+    auto reads = [&](int n) {
+        std::string log;
+        for (int i = 0; i < n; ++i) log += read;
+        return log;
+    };
     const std::vector<std::string> env = {"ORLIX_LOG=orlix_hid=trace"};
     auto row = [&](std::string name, std::string fault, std::string out, std::string err,
-                   int status) {
+                   int status, int writes = 1) {
         return CliCase{.name = std::move(name), .args = {"dpi"}, .out = std::move(out),
                        .err = std::move(err), .status = status, .mice = {"1532:00a3," + fault},
-                       .env = env, .reports = read};
+                       .env = env, .reports = reads(writes)};
     };
     return {
+        // Failures of the write, the read and its length end the exchange at once.
         row("unplugged on write", "write-errno=ENODEV", "", tx + "Error: Razer device disconnected\n", 1),
         row("refused write", "write-errno=EPIPE", "",
             tx + "Error: HID I/O error: hidapi error: ioctl (SFEATURE): Broken pipe\n\nCaused by:\n"
@@ -121,14 +144,25 @@ std::vector<CliCase> exchange_cases() {
         row("over-long read", "answer-len=92", "", tx + "Error: short HID read: got 92 bytes, expected 90\n", 1),
         row("90-byte answer", "answer-len=90", "800x800\n", rx("02"), 0),
         row("91-byte answer", "answer-len=91", "800x800\n", rx("02"), 0),
-        row("other class", "class=05", "", rx("02") + mismatch, 1),
-        row("other command", "cmd=86", "", rx("02") + mismatch, 1),
-        row("other sequence", "seq=0001", "", rx("02") + mismatch, 1),
-        row("mismatch before status", "cmd=86,status=05", "", rx("05") + mismatch, 1),
-        row("status 00", "status=00", "800x800\n", rx("00"), 0),
+        // An answer to another request is stale: the exchange is made again, five times at most.
+        row("other class", "class=05", "", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02") + mismatch, 1, 5),
+        row("other command", "cmd=86", "", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02") + mismatch, 1, 5),
+        row("other sequence", "seq=0001", "", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02") + mismatch, 1, 5),
+        row("mismatch before status", "cmd=86,status=05", "", tried_again(4, rx_line("05"), stale) + tx_line + rx_line("05") + mismatch, 1, 5),
+        row("stale first answer", "stale@1", "800x800\n", tried_again(1, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 2),
+        row("stale four times", "stale@1-4", "800x800\n", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 5),
+        // Status 00: not processed yet, so not a result either.
+        row("status 00", "status=00", "", tried_again(4, rx_line("00"), not_ready) + tx_line + rx_line("00") + timeout, 1, 5),
+        row("never ready", "unready", "", tried_again(4, unready_rx, not_ready) + tx_line + unready_rx + timeout, 1, 5),
+        row("ready at the second attempt", "unready@1", "800x800\n", tried_again(1, unready_rx, not_ready) + tx_line + rx_line("02"), 0, 2),
+        row("ready at the last attempt", "unready@1-4", "800x800\n", tried_again(4, unready_rx, not_ready) + tx_line + rx_line("02"), 0, 5),
+        row("unready, then stale", "unready@1,stale@2", "800x800\n", tried_again(1, unready_rx, not_ready) + tx_line + rx_line("02") + "[DEBUG orlix_hid::transport] attempt 2 of 5: " + stale + "; trying again\n" + tx_line + rx_line("02"), 0, 3),
+        row("unready, then a failed read", "unready@1,read-errno=EPIPE@2", "", tried_again(1, unready_rx, not_ready) + tx_line +
+            "Error: HID I/O error: hidapi error: ioctl (GFEATURE): Broken pipe\n\nCaused by:\n"
+            "    hidapi error: ioctl (GFEATURE): Broken pipe\n", 1, 2),
         row("status 01", "status=01", "800x800\n", rx("01"), 0),
         row("status 03", "status=03", "", rx("03") + "Error: device reported the command failed\n", 1),
-        row("status 04", "status=04", "", rx("04") + "Error: device timed out responding to command\n", 1),
+        row("status 04", "status=04", "", rx("04") + timeout, 1),
         row("status 05", "status=05", "", rx("05") + "Error: device reports the command is not supported\n", 1),
         row("status 06", "status=06", "", rx("06") + "Error: device returned unknown status byte 0x06\n", 1),
         row("status ff", "status=ff", "", rx("ff") + "Error: device returned unknown status byte 0xff\n", 1),

@@ -10,6 +10,7 @@ using orlix::hid::WireBuffer;
 
 namespace {
 
+constexpr std::uint8_t STATUS_UNREADY = 0x00;
 constexpr std::uint8_t STATUS_OK = 0x02;
 constexpr std::uint8_t STATUS_FAILED = 0x03;
 constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
@@ -69,7 +70,11 @@ IoctlResult Mouse::write_feature(const std::uint8_t* bytes, std::size_t len) {
         chaos.emplace(*options_.chaos, exchange);
         if (chaos->write().error != 0) return {-1, chaos->write().error};
     }
-    Pending p{exchange, request, respond(request), {}};
+    auto ready = std::chrono::steady_clock::now();
+    if (const Fault* f = fault(Fault::Kind::AnswerTime, exchange, request)) {
+        ready += std::chrono::microseconds(f->value);
+    }
+    Pending p{exchange, request, respond(request), {}, ready};
     if (chaos) p.chaos = chaos->disturb(request, p.answer);
     pending_ = p;
     if (const Fault* f = fault(Fault::Kind::PartialWrite, exchange, request)) return {f->value};
@@ -81,13 +86,24 @@ IoctlResult Mouse::read_feature(WireBuffer& out) {
     out.fill(0);
     if (!pending_) return {static_cast<long>(out.size())};
     const Pending p = *pending_;
-    pending_.reset();
     using K = Fault::Kind;
     auto applies = [&](K kind) { return fault(kind, p.exchange, p.request); };
 
-    if (const Fault* f = applies(K::ReadErrno)) return {-1, static_cast<int>(f->value)};
+    if (const Fault* f = applies(K::ReadErrno)) {
+        pending_.reset();
+        return {-1, static_cast<int>(f->value)};
+    }
+    if (applies(K::Unready) || std::chrono::steady_clock::now() < p.ready) {
+        // Not processed yet: the mouse hands back the request it holds.
+        Report unprocessed = p.request;
+        unprocessed.status = STATUS_UNREADY;
+        out = orlix::hid::encode(unprocessed);
+        return {static_cast<long>(out.size())};
+    }
+    pending_.reset();
     if (p.chaos.error != 0) return {-1, p.chaos.error};
     Report answer = p.answer;
+    if (applies(K::Stale)) ++answer.sequence;  // still the answer to another request
     if (const Fault* f = applies(K::Answer)) {
         std::copy(f->bytes.begin(), f->bytes.end(), answer.arguments.begin());
     }

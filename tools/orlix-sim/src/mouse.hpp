@@ -2,6 +2,7 @@
 // One virtual mouse: its settings, the answers it gives to feature reports, and the faults
 // the user asked it to show. No I/O here; the ioctl glue feeds it bytes.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,8 @@ public:
 
     /// HIDIOCGFEATURE: fills `out` with the answer to the pending request.
     /// Without a pending request the answer is all zero bytes (status 0x00) and 91 is returned.
+    /// Before the answer is ready, or when the mouse is unready, the request comes back as it
+    /// was written, status 0x00, and stays pending.
     IoctlResult read_feature(orlix::hid::WireBuffer& out);
 
     const MouseOptions& options() const { return options_; }
@@ -37,6 +40,7 @@ private:
         orlix::hid::Report request;
         orlix::hid::Report answer;
         ChaosRead chaos;  ///< a healthy read unless the mouse is chaotic
+        std::chrono::steady_clock::time_point ready;  ///< when the answer can be read
     };
 
     /// The answer a healthy mouse gives; applies writes to the state.

@@ -23,9 +23,13 @@ const char* const USAGE =
     "Mouse options: iface=N copies=N serial=TEXT serial-hex=HEX no-serial deny-open\n"
     "  dpi=X[xY] stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
     "  brightness=V firmware=MAJ.MIN device-serial=TEXT device-serial-hex=HEX\n"
-    "Faults (each may end in @N for the Nth exchange or @CC:II for one command):\n"
+    "Faults (each may end in @N for the Nth exchange, @N-M for the Nth to the Mth,\n"
+    "  or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
-    "  cmd=HH seq=HHHH raw=HEX answer=HEX\n"
+    "  cmd=HH seq=HHHH raw=HEX answer=HEX unready stale\n"
+    "Timing (instant by default): answer-time=US  a read earlier than US microseconds\n"
+    "  after the write gets the request back unprocessed (status 0x00); may end in a\n"
+    "  selector; field-time  the model's own answer time, as owners measured it\n"
     "Chaos: chaos=SEED  every exchange may misbehave, drawn from SEED (0 to 2^64-1);\n"
     "  the same seed and the same requests give the same answers; faults still apply\n"
     "HID options: iface=N serial=TEXT name=TEXT\n"
@@ -128,7 +132,11 @@ constexpr std::string_view VALUED_KEYS[] = {"iface",         "copies",
                                             "charging",      "threshold",
                                             "brightness",    "firmware",
                                             "device-serial", "device-serial-hex",
-                                            "chaos",         "serial-hex"};
+                                            "chaos",         "serial-hex",
+                                            "answer-time"};
+
+// Longest answer time a mouse may be given: 10 s.
+constexpr unsigned long MAX_ANSWER_US = 10000000;
 
 std::pair<std::uint16_t, std::uint16_t> parse_ids(std::string_view text) {
     auto colon = text.find(':');
@@ -182,7 +190,14 @@ int parse_errno(std::string_view text) {
 Selector parse_selector(std::string_view text) {
     Selector s;
     auto colon = text.find(':');
-    if (colon == std::string_view::npos) {
+    auto dash = text.find('-');
+    if (colon == std::string_view::npos && dash != std::string_view::npos) {
+        s.kind = Selector::Kind::Range;
+        s.nth = static_cast<unsigned>(parse_decimal(text.substr(0, dash), 1000000, "exchange number"));
+        s.last = static_cast<unsigned>(parse_decimal(text.substr(dash + 1), 1000000, "exchange number"));
+        if (s.nth == 0) throw Fail{"exchange numbers start at 1"};
+        if (s.last < s.nth) throw Fail{fmt::format("empty exchange range '{}'", text)};
+    } else if (colon == std::string_view::npos) {
         s.kind = Selector::Kind::Nth;
         s.nth = static_cast<unsigned>(parse_decimal(text, 1000000, "exchange number"));
         if (s.nth == 0) throw Fail{"exchange numbers start at 1"};
@@ -200,7 +215,8 @@ std::optional<Fault::Kind> fault_kind(std::string_view key) {
         {"write-errno", K::WriteErrno}, {"read-errno", K::ReadErrno},
         {"partial-write", K::PartialWrite}, {"answer-len", K::AnswerLen},
         {"status", K::Status}, {"class", K::Class}, {"cmd", K::Cmd}, {"seq", K::Seq},
-        {"raw", K::Raw}, {"answer", K::Answer},
+        {"raw", K::Raw}, {"answer", K::Answer}, {"answer-time", K::AnswerTime},
+        {"unready", K::Unready}, {"stale", K::Stale},
     };
     for (const auto& [name, kind] : kinds) {
         if (key == name) return kind;
@@ -226,6 +242,13 @@ Fault parse_fault(Fault::Kind kind, std::string_view value) {
         case K::Seq: f.value = static_cast<long>(parse_hex(value, 4, "sequence")); break;
         case K::Raw: f.bytes = parse_hex_bytes(value, 90, "raw answer"); break;
         case K::Answer: f.bytes = parse_hex_bytes(value, 80, "answer arguments"); break;
+        case K::AnswerTime:
+            f.value = static_cast<long>(parse_decimal(value, MAX_ANSWER_US, "answer time"));
+            break;
+        case K::Unready:
+        case K::Stale:
+            if (!value.empty()) throw Fail{"takes no value, only a selector"};
+            break;
     }
     return f;
 }
@@ -251,6 +274,9 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
     std::tie(m.vid, m.pid) = parse_ids(items[0]);
     set_device_serial(m.state, default_serial(m.pid, position));
     m.state.brightness.fill(255);
+    // A known model sits on the interface it is driven through.
+    const auto* model = orlix::hid::find_spec(m.vid, m.pid);
+    if (model != nullptr && model->interface >= 0) m.interface = model->interface;
     bool stages_given = false;
     for (std::size_t i = 1; i < items.size(); ++i) {
         std::string_view item = items[i];
@@ -258,6 +284,17 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
         std::string_view key = item.substr(0, eq);
         std::string_view value = eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1);
         bool flag = eq == std::string_view::npos;
+        // Faults without a value: the name alone, or with a selector after '@'.
+        if (const auto bare = key.substr(0, key.find('@')); flag && (bare == "unready" || bare == "stale")) {
+            m.faults.push_back(parse_fault(*fault_kind(bare), key.substr(bare.size())));
+            continue;
+        }
+        if (key == "field-time") {
+            if (!flag) throw Fail{"mouse option 'field-time' takes no value"};
+            if (model == nullptr) throw Fail{"field-time needs a catalogued model"};
+            m.faults.push_back(Fault{Fault::Kind::AnswerTime, static_cast<long>(model->response_delay.count()), {}, {}});
+            continue;
+        }
         if (key == "no-serial" || key == "deny-open") {
             if (!flag) throw Fail{fmt::format("mouse option '{}' takes no value", key)};
             if (key == "no-serial") {
@@ -328,9 +365,8 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
     }
     if (!stages_given) {
         // A model keeps no more stages than it can hold.
-        const auto* spec = orlix::hid::find_spec(m.vid, m.pid);
-        if (spec && spec->dpi && m.state.stages.size() > spec->dpi->max_stages) {
-            m.state.stages.resize(spec->dpi->max_stages);
+        if (model && model->dpi && m.state.stages.size() > model->dpi->max_stages) {
+            m.state.stages.resize(model->dpi->max_stages);
         }
     }
     return m;
@@ -364,6 +400,7 @@ bool Selector::matches(unsigned exchange, std::uint8_t cls, std::uint8_t cmd) co
     switch (kind) {
         case Kind::Every: return true;
         case Kind::Nth: return exchange == nth;
+        case Kind::Range: return exchange >= nth && exchange <= last;
         case Kind::Command: return cls == command_class && cmd == command_id;
     }
     return false;

@@ -13,9 +13,10 @@ namespace orlix::sim {
 
 /// Which exchanges of a mouse a fault applies to.
 struct Selector {
-    enum class Kind { Every, Nth, Command };
+    enum class Kind { Every, Nth, Range, Command };
     Kind kind = Kind::Every;
-    unsigned nth = 0;  ///< 1-based exchange number, for Kind::Nth
+    unsigned nth = 0;   ///< 1-based exchange number, for Kind::Nth; first of a Kind::Range
+    unsigned last = 0;  ///< last exchange number of a Kind::Range
     std::uint8_t command_class = 0;
     std::uint8_t command_id = 0;
 
@@ -32,8 +33,11 @@ struct Fault {
         Class,
         Cmd,
         Seq,
-        Raw,     ///< `bytes` are the whole 90-byte answer report
-        Answer,  ///< `bytes` replace the answer's arguments from byte 0 on
+        Raw,         ///< `bytes` are the whole 90-byte answer report
+        Answer,      ///< `bytes` replace the answer's arguments from byte 0 on
+        AnswerTime,  ///< the answer is ready `value` microseconds after the write
+        Unready,     ///< every read gets the request back unprocessed, status 0x00
+        Stale,       ///< the answer is one to another request (sequence one higher)
     };
     Kind kind;
     long value = 0;
