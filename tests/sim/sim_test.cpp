@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Records, Sim, testing::Values(
         "/dev/hidraw10 1532:f003 iface=0 serial=SIMf003-8 product=Razer Mouse 1532:f003\n"
         "/dev/hidraw11 1532:f004 iface=0 serial=SIMf004-9 product=Razer Mouse 1532:f004\n"
         "/dev/hidraw12 0001:0002 iface=0 serial=SIM0002-10 product=HID Device 0001:0002\n"},
+    SimCase{"a known model sits on its own interface",
+        {"--mouse", "1532:0099", "--mouse", "1532:0099,iface=0"}, sh("$PROBE list"),
+        "/dev/hidraw0 1532:0099 iface=3 serial=SIM0099-1 product=Razer Basilisk V3\n"
+        "/dev/hidraw1 1532:0099 iface=0 serial=SIM0099-2 product=Razer Basilisk V3\n"},
     SimCase{"no devices", {}, sh("$PROBE list"), ""}),
     case_name);
 
@@ -270,6 +274,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sim, testing::Values(
            " $PROBE xfer /dev/hidraw1 " + DPI_READ + " " + DPI_READ),
         "open ok\n" + ok("st=04 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320") +
         ok(DPI_ANSWER)},
+    SimCase{"unready hands the request back over a range of exchanges",
+        {"--mouse", "1532:00a3,unready@1-2"}, three_dpi_reads(),
+        "open ok\n" + ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") +
+        ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") + ok(DPI_ANSWER)},
+    SimCase{"a stale answer carries the next sequence",
+        {"--mouse", "1532:00a3,stale@2"}, three_dpi_reads(),
+        "open ok\n" + ok(DPI_ANSWER) +
+        ok("st=02 tx=ff seq=0001 size=07 cls=04 cmd=85 args=0103200320") + ok(DPI_ANSWER)},
+    SimCase{"answer time: a read too early gets the request, a later one the answer",
+        {"--mouse", "1532:00a3,answer-time=300000"},
+        sh("$PROBE xfer /dev/hidraw0 " + DPI_READ + " && sleep 0.4 && $PROBE xfer /dev/hidraw0 get"),
+        "open ok\n" + ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") +
+        "open ok\nget 91 " + DPI_ANSWER + "\n"},
+    SimCase{"answer time for one exchange only",
+        {"--mouse", "1532:00a3,answer-time=300000@2"}, three_dpi_reads(),
+        "open ok\n" + ok(DPI_ANSWER) + ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") +
+        ok(DPI_ANSWER)},
+    SimCase{"field time of a 31 ms model",
+        {"--mouse", "1532:00c0,field-time"},
+        sh("$PROBE xfer /dev/hidraw0 " + DPI_READ + " && sleep 0.05 && $PROBE xfer /dev/hidraw0 get"),
+        "open ok\n" + ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") +
+        "open ok\nget 91 " + DPI_ANSWER + "\n"},
     SimCase{"an explicit fault wins over chaos",
         {"--mouse", "1532:00a3,chaos=7,write-errno=EIO"}, three_dpi_reads(),
         "open ok\n"
@@ -321,6 +347,13 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
         "orlix-sim: --mouse 1532: bad VID:PID '1532'\n", std::nullopt},
     SimCase{"bad fault selector", {"--mouse", "1532:00a3,status=05@0"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,status=05@0: exchange numbers start at 1\n", std::nullopt},
+    SimCase{"empty exchange range", {"--mouse", "1532:00a3,status=05@3-2"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,status=05@3-2: empty exchange range '3-2'\n", std::nullopt},
+    SimCase{"unready takes no value", {"--mouse", "1532:00a3,unready=1"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,unready=1: takes no value, only a selector\n", std::nullopt},
+    SimCase{"field time of an unknown model", {"--mouse", "1532:f001,field-time"}, sh("true"), "",
+        125, "orlix-sim: --mouse 1532:f001,field-time: field-time needs a catalogued model\n",
+        std::nullopt},
     SimCase{"unknown mouse option", {"--mouse", "1532:00a3,dpi=800,bogus"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,dpi=800,bogus: unknown mouse option 'bogus'\n", std::nullopt},
     SimCase{"bad polling rate", {"--mouse", "1532:00a3,poll=300"}, sh("true"), "", 125,
