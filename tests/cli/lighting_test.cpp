@@ -18,6 +18,7 @@ const std::string BASILISK = "1532:0099";
 const std::string PHANTOM = "1532:00d6";
 const std::string TRINITY = "1532:0067";
 const std::string ABYSSUS = "1532:0020";
+const std::string LANCEHEAD = "1532:0059";  // Logo, Scroll, Left, Right; txn 0x3f
 
 const std::string NOT_SUPPORTED = "Error: device reports the command is not supported\n";
 const std::string FAILED = "Error: device reported the command failed\n";
@@ -212,6 +213,15 @@ std::vector<CliCase> brightness_cases() {
          .reports = frame(0x1f, 0x0f, 0x04, 3, "01 01 05")},
         {.name = "second zone read", .args = {"brightness", "scroll"}, .out = "255\n",
          .mice = {BASILISK}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 01")},
+        // Side zones: LED 0x11 is the left side, 0x10 the right.
+        {.name = "left side", .args = {"brightness", "left", "10"},
+         .out = "Brightness set to 10\n", .mice = {LANCEHEAD},
+         .reports = frame(0x3f, 0x0f, 0x04, 3, "01 11 0a")},
+        {.name = "right side", .args = {"brightness", "right", "10"},
+         .out = "Brightness set to 10\n", .mice = {LANCEHEAD},
+         .reports = frame(0x3f, 0x0f, 0x04, 3, "01 10 0a")},
+        {.name = "left side of the naga x on interface 3", .args = {"brightness", "left"},
+         .out = "255\n", .mice = {"1532:0096"}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 11")},
         {.name = "trinity set", .args = {"brightness", "matrix", "10"},
          .out = "Brightness set to 10\n", .mice = {TRINITY},
          .reports = frame(0x3f, 0x0f, 0x04, 3, "01 00 0a")},
