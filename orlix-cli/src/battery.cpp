@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "documents.hpp"
+#include "orlix/hid/protocol.hpp"
 #include "orlix/hid/settings.hpp"
 
 namespace orlix {
@@ -11,6 +13,7 @@ CommandResult run_battery(const CommandContext& context, const BatteryArgs&) {
     if (!device) return std::move(device).error();
     auto battery = hid::get_battery(*device);
     if (!battery) return CommandError::from(battery.error());
+    if (context.output.json) return context.output.emit(documents::battery(*battery));
     fmt::print("Level:     {}%\nCharging:  {}\nThreshold: {}%\n", battery->level,
                battery->charging ? "yes" : "no", battery->threshold);
     return {};
@@ -23,11 +26,17 @@ CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& 
         if (auto set = hid::set_low_battery_threshold(*device, *args.percent); !set) {
             return CommandError::from(set.error());
         }
+        if (context.output.json) {
+            // The mouse holds only part of the range: report what a read will give back.
+            const auto held = hid::scale_to_percent(hid::threshold_to_device(*args.percent));
+            return context.output.emit(documents::threshold(held));
+        }
         fmt::print("Low-battery threshold set to {}%\n", *args.percent);
         return {};
     }
     auto battery = hid::get_battery(*device);
     if (!battery) return CommandError::from(battery.error());
+    if (context.output.json) return context.output.emit(documents::threshold(battery->threshold));
     fmt::print("{}%\n", battery->threshold);
     return {};
 }

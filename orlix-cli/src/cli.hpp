@@ -66,6 +66,7 @@ using CliCommand = std::variant<ListArgs, InfoArgs, DpiArgs, PollArgs, Brightnes
 
 struct Cli {
     std::uint8_t verbose = 0;
+    bool json = false;                  ///< --json: one JSON document on standard output
     std::optional<std::string> device;  ///< raw --device text, checked after logging is set up
     CliCommand command;
 };

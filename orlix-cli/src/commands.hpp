@@ -1,6 +1,7 @@
 #pragma once
-// The subcommand handlers. Each prints its results on standard output and returns success or
-// one CommandError for the entry point.
+// The subcommand handlers. Each prints its results on standard output, or leaves them as a JSON
+// document in the Output when --json was given, and returns success or one CommandError for the
+// entry point.
 
 #include <span>
 
@@ -9,7 +10,7 @@
 
 namespace orlix {
 
-CommandResult run_list(const hid::HidContext& hid);
+CommandResult run_list(const hid::HidContext& hid, Output& output);
 CommandResult run_info(const CommandContext& context);
 CommandResult run_dpi(const CommandContext& context, const DpiArgs& args);
 CommandResult run_stages(const CommandContext& context, const StagesArgs& args);
@@ -20,6 +21,6 @@ CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& 
 CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args);
 CommandResult run_effect(const CommandContext& context, const EffectArgs& args);
 /// `argv` is the program's own argument vector, replayed through sudo when root is needed.
-CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv);
+CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv, Output& output);
 
 }  // namespace orlix

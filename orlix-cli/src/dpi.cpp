@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "documents.hpp"
 #include "orlix/hid/settings.hpp"
 #include "values.hpp"
 
@@ -14,11 +15,13 @@ CommandResult run_dpi(const CommandContext& context, const DpiArgs& args) {
     if (!device) return std::move(device).error();
     if (args.dpi) {
         if (auto set = hid::set_dpi(*device, *args.dpi); !set) return CommandError::from(set.error());
+        if (context.output.json) return context.output.emit(documents::dpi({*args.dpi, *args.dpi}));
         fmt::print("DPI set to {}\n", *args.dpi);
         return {};
     }
     auto dpi = hid::get_dpi(*device);
     if (!dpi) return CommandError::from(dpi.error());
+    if (context.output.json) return context.output.emit(documents::dpi(*dpi));
     fmt::print("{}x{}\n", dpi->x, dpi->y);
     return {};
 }
@@ -39,6 +42,9 @@ CommandResult run_stages(const CommandContext& context, const StagesArgs& args) 
         if (auto set = hid::set_dpi_stages(*device, *args.active, stages); !set) {
             return CommandError::from(set.error());
         }
+        if (context.output.json) {
+            return context.output.emit(documents::stages(*args.active, stages));
+        }
         fmt::print("DPI stages updated, active = stage {}\n", *args.active);
         return {};
     }
@@ -46,6 +52,9 @@ CommandResult run_stages(const CommandContext& context, const StagesArgs& args) 
 
     auto read = hid::get_dpi_stages(*device);
     if (!read) return CommandError::from(read.error());
+    if (context.output.json) {
+        return context.output.emit(documents::stages(read->active, read->stages()));
+    }
     fmt::print("Active: stage {}\n", read->active);
     const auto stages = read->stages();
     for (std::size_t i = 0; i < stages.size(); ++i) {

@@ -24,8 +24,10 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-CommandResult dispatch(const Cli& cli, std::span<const char* const> argv) {
-    if (const auto* udev = std::get_if<UdevArgs>(&cli.command)) return run_udev(*udev, argv);
+CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output& output) {
+    if (const auto* udev = std::get_if<UdevArgs>(&cli.command)) {
+        return run_udev(*udev, argv, output);
+    }
 
     auto hid = hid::HidContext::create();
     if (!hid) {
@@ -38,10 +40,10 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv) {
         if (!parsed) return CommandError::from(parsed.error());
         target = *parsed;
     }
-    const CommandContext ctx{*hid, target};
+    const CommandContext ctx{*hid, target, output};
     return std::visit(
         Overloaded{
-            [&](const ListArgs&) { return run_list(*hid); },
+            [&](const ListArgs&) { return run_list(*hid, output); },
             [&](const InfoArgs&) { return run_info(ctx); },
             [&](const DpiArgs& a) { return run_dpi(ctx, a); },
             [&](const PollArgs& a) { return run_poll(ctx, a); },
@@ -51,7 +53,7 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv) {
             [&](const BatteryArgs& a) { return run_battery(ctx, a); },
             [&](const ThresholdArgs& a) { return run_threshold(ctx, a); },
             [&](const IdleArgs& a) { return run_idle(ctx, a); },
-            [&](const UdevArgs& a) { return run_udev(a, argv); },
+            [&](const UdevArgs& a) { return run_udev(a, argv, output); },
         },
         cli.command);
 }
@@ -67,8 +69,13 @@ int run_command(int argc, const char* const* argv) {
     const Cli& cli = std::get<Cli>(parsed);
     logging::init(cli.verbose);
 
-    CommandResult result = dispatch(cli, {argv, static_cast<std::size_t>(argc)});
-    if (result) return 0;
+    Output output{cli.json, {}};
+    CommandResult result = dispatch(cli, {argv, static_cast<std::size_t>(argc)}, output);
+    if (result) {
+        // Checked with the rest of standard output when the run ends.
+        std::fwrite(output.document.data(), 1, output.document.size(), stdout);
+        return 0;
+    }
     streams::flush_stdout();
     const std::string report = render_report(result.error());
     std::fwrite(report.data(), 1, report.size(), stderr);

@@ -95,6 +95,7 @@ std::optional<CliCommand> fill_effect(const Values& v) {
     return e;
 }
 
+// In the order of EffectKind, which effect_name() relies on.
 constexpr std::array<Command, 7> EFFECT_KINDS{{
     {"none", "", ZONE_ONLY, {}, fill_effect<EffectKind::None>},
     {"spectrum", "", ZONE_ONLY, {}, fill_effect<EffectKind::Spectrum>},
@@ -199,13 +200,15 @@ constexpr std::array<Command, 11> SUBCOMMANDS{{
      UDEV_ACTIONS},
 }};
 
-constexpr std::array<Arg, 2> GLOBALS{
+constexpr std::array<Arg, 3> GLOBALS{
     Arg{.id = "verbose", .kind = Kind::Count, .short_name = 'v', .long_name = "verbose",
         .help = "Increase log verbosity. -v = info, -vv = debug, -vvv = trace"},
     Arg{.id = "device", .kind = Kind::Option, .short_name = 'd', .long_name = "device",
         .value_name = "VID:PID",
         .help = "Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). Default: first "
                 "supported"},
+    Arg{.id = "json", .kind = Kind::Flag, .long_name = "json",
+        .help = "Print the result as one JSON document instead of text"},
 };
 
 constexpr Command ROOT{"orlix", "Userspace configuration tool for Razer mice", {}, SUBCOMMANDS};
@@ -214,5 +217,9 @@ constexpr Command ROOT{"orlix", "Userspace configuration tool for Razer mice", {
 
 const Command& root() { return ROOT; }
 std::span<const Arg> globals() { return GLOBALS; }
+
+std::string_view effect_name(EffectKind kind) {
+    return EFFECT_KINDS[static_cast<std::size_t>(kind)].name;
+}
 
 }  // namespace orlix::grammar

@@ -70,6 +70,9 @@ const Command& root();
 /// The options every command accepts (-v, -d).
 std::span<const Arg> globals();
 
+/// The subcommand name of an effect kind, e.g. "breath-dual".
+std::string_view effect_name(EffectKind kind);
+
 /// Texts of the top level that the parser shows.
 inline constexpr std::string_view PROGRAM = "orlix";
 inline constexpr std::string_view HELP_ABOUT =

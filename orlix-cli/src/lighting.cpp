@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
 #include "values.hpp"
 
@@ -76,11 +77,17 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
         if (auto set = hid::set_brightness(*device, (*zone)->led_id, *args.value); !set) {
             return CommandError::from(set.error());
         }
+        if (context.output.json) {
+            return context.output.emit(documents::brightness((*zone)->name, *args.value));
+        }
         fmt::print("Brightness set to {}\n", *args.value);
         return {};
     }
     auto value = hid::get_brightness(*device, (*zone)->led_id);
     if (!value) return CommandError::from(value.error());
+    if (context.output.json) {
+        return context.output.emit(documents::brightness((*zone)->name, *value));
+    }
     fmt::print("{}\n", *value);
     return {};
 }
@@ -94,6 +101,9 @@ CommandResult run_effect(const CommandContext& context, const EffectArgs& args) 
     if (!zone) return std::move(zone).error();
     if (auto set = hid::set_effect(*device, **zone, *effect); !set) {
         return CommandError::from(set.error());
+    }
+    if (context.output.json) {
+        return context.output.emit(documents::effect(args.kind, (*zone)->name, *effect));
     }
     return {};
 }

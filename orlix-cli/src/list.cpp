@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "documents.hpp"
 #include "text.hpp"
 
 namespace orlix {
@@ -13,8 +14,9 @@ std::string list_line(const hid::SupportedDevice& d) {
                        escape_controls(d.serial_number.value_or("?")));
 }
 
-CommandResult run_list(const hid::HidContext& hid) {
+CommandResult run_list(const hid::HidContext& hid, Output& output) {
     const auto devices = hid::list_supported(hid);
+    if (output.json) return output.emit(documents::list(devices));
     if (devices.empty()) {
         fmt::print("No supported Razer devices found.\n");
         return {};

@@ -463,6 +463,7 @@ ParseOutcome Parser::finish() {
     Cli cli;
     cli.verbose = static_cast<std::uint8_t>(verbose_);
     cli.device = device_;
+    for (const Level& at : levels_) cli.json = cli.json || at.values.flag("json");
     std::optional<CliCommand> command = c.fill != nullptr ? c.fill(l.values) : std::nullopt;
     if (!command) {
         return usage_error(

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "commands.hpp"
+#include "documents.hpp"
 #include "orlix/hid/settings.hpp"
 
 namespace orlix {
@@ -13,11 +14,13 @@ CommandResult run_poll(const CommandContext& context, const PollArgs& args) {
         if (auto set = hid::set_polling_rate(*device, *args.hz); !set) {
             return CommandError::from(set.error());
         }
+        if (context.output.json) return context.output.emit(documents::poll(*args.hz));
         fmt::print("Polling rate set to {} Hz\n", *args.hz);
         return {};
     }
     auto rate = hid::get_polling_rate(*device);
     if (!rate) return CommandError::from(rate.error());
+    if (context.output.json) return context.output.emit(documents::poll(*rate));
     fmt::print("{} Hz\n", *rate);
     return {};
 }
@@ -29,11 +32,13 @@ CommandResult run_idle(const CommandContext& context, const IdleArgs& args) {
         if (auto set = hid::set_idle_timeout(*device, *args.seconds); !set) {
             return CommandError::from(set.error());
         }
+        if (context.output.json) return context.output.emit(documents::idle(*args.seconds));
         fmt::print("Idle timeout set to {} s\n", *args.seconds);
         return {};
     }
     auto seconds = hid::get_idle_timeout(*device);
     if (!seconds) return CommandError::from(seconds.error());
+    if (context.output.json) return context.output.emit(documents::idle(*seconds));
     fmt::print("{} s\n", *seconds);
     return {};
 }

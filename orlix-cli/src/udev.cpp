@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "documents.hpp"
 #include "replace_file.hpp"
 #include "streams.hpp"
 #include "text.hpp"
@@ -160,6 +161,11 @@ hid::Result<bool, CommandError> remove_file(std::string_view path) {
     return CommandError::wrap_os(with_path("remove", path), errno);
 }
 
+/// The document of every udev action with --json: the state after it.
+CommandResult emit_state(Output& output) {
+    return output.emit(documents::udev(rule_body(), udev_state()));
+}
+
 }  // namespace
 
 CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char* const> argv) {
@@ -211,7 +217,7 @@ CommandResult reload_udev(std::string_view state) {
     return {};
 }
 
-CommandResult udev_install(bool yes, std::span<const char* const> argv) {
+CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& output) {
     if (auto root = ensure_root(yes, GRANT, argv); !root) return root;
 
     // Whatever umask root's shell has, nothing created here may be writable by others.
@@ -224,16 +230,17 @@ CommandResult udev_install(bool yes, std::span<const char* const> argv) {
     if (auto r = replace_file(RULES_PATH, rule_body()); !r) return r;
     auto legacy = remove_file(LEGACY_RULES_PATH);
     if (!legacy) return std::move(legacy).error();
-    if (*legacy) fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
+    if (*legacy && !output.json) fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
 
     if (auto r = reload_udev(with_path("rule written to", RULES_PATH)); !r) return r;
 
+    if (output.json) return emit_state(output);
     fmt::print("Installed {}\nReplug the device or reboot if it was already connected.\n",
                RULES_PATH);
     return {};
 }
 
-CommandResult udev_uninstall(bool yes, std::span<const char* const> argv) {
+CommandResult udev_uninstall(bool yes, std::span<const char* const> argv, Output& output) {
     if (auto root = ensure_root(yes, {}, argv); !root) return root;
 
     std::vector<std::string_view> removed;
@@ -243,6 +250,7 @@ CommandResult udev_uninstall(bool yes, std::span<const char* const> argv) {
         if (*r) removed.push_back(path);
     }
     if (removed.empty()) {
+        if (output.json) return emit_state(output);
         fmt::print("{} not present, nothing to remove.\n", RULES_PATH);
         return {};
     }
@@ -253,11 +261,13 @@ CommandResult udev_uninstall(bool yes, std::span<const char* const> argv) {
     }
     if (auto r = reload_udev(state); !r) return r;
 
+    if (output.json) return emit_state(output);
     for (std::string_view path : removed) fmt::print("Removed {}\n", path);
     return {};
 }
 
-CommandResult udev_show() {
+CommandResult udev_show(Output& output) {
+    if (output.json) return emit_state(output);
     const std::string body = rule_body();
     std::fwrite(body.data(), 1, body.size(), stdout);
     streams::flush_stdout();
@@ -276,16 +286,16 @@ CommandResult udev_show() {
     return {};
 }
 
-CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv) {
+CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv, Output& output) {
     switch (args.action) {
         case UdevAction::Install:
-            return udev_install(args.yes, argv);
+            return udev_install(args.yes, argv, output);
         case UdevAction::Uninstall:
-            return udev_uninstall(args.yes, argv);
+            return udev_uninstall(args.yes, argv, output);
         case UdevAction::Show:
-            return udev_show();
+            return udev_show(output);
     }
-    return udev_show();
+    return udev_show(output);
 }
 
 }  // namespace orlix

@@ -28,13 +28,15 @@ CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char
 /// with `state` (what was already done on disk) and names the commands that finish by hand.
 CommandResult reload_udev(std::string_view state);
 
+// With --json each action leaves the state afterwards as its document instead of its text.
+
 /// Writes the rule file atomically with mode 0644, removes an earlier version's file, then
 /// reloads udev and re-triggers usb and hidraw.
-CommandResult udev_install(bool yes, std::span<const char* const> argv);
+CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& output);
 /// Removes the rule file (and an earlier version's) and reloads udev; nothing to remove is
 /// success without any reload.
-CommandResult udev_uninstall(bool yes, std::span<const char* const> argv);
+CommandResult udev_uninstall(bool yes, std::span<const char* const> argv, Output& output);
 /// Rule body on standard output; destination and what is installed on standard error.
-CommandResult udev_show();
+CommandResult udev_show(Output& output);
 
 }  // namespace orlix

@@ -306,11 +306,6 @@ Result<Report> get_serial_request(const DeviceSpec& spec) {
     return Report::request(*spec.serial_txn, CLASS_DEVICE, GET_SERIAL, SERIAL_LEN);
 }
 
-namespace {
-
-/// Length of the well-formed UTF-8 sequence at the start of `s`, or of its maximal subpart
-/// (the longest prefix that could still begin a well-formed sequence, at least one byte) when
-/// it is ill-formed; `valid` tells which.
 std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid) {
     const std::uint8_t lead = s[0];
     std::size_t need = 0;
@@ -342,8 +337,6 @@ std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid) {
     valid = n == need;
     return n;
 }
-
-}  // namespace
 
 std::string read_serial(const Report& answer) {
     const std::span<const std::uint8_t> field(answer.arguments.data(), SERIAL_LEN);

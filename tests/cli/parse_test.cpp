@@ -29,6 +29,7 @@ Commands:
 Options:
   -v, --verbose...        Increase log verbosity. -v = info, -vv = debug, -vvv = trace
   -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). Default: first supported
+      --json              Print the result as one JSON document instead of text
   -h, --help              Print help
   -V, --version           Print version
 )";
@@ -36,7 +37,8 @@ Options:
 const std::string GLOBAL_OPTIONS =
     "  -v, --verbose...        Increase log verbosity. -v = info, -vv = debug, -vvv = trace\n"
     "  -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). "
-    "Default: first supported\n";
+    "Default: first supported\n"
+    "      --json              Print the result as one JSON document instead of text\n";
 
 const std::string EFFECT_HELP = "Apply a lighting effect to a zone\n\n"
                                 "Usage: orlix effect [OPTIONS] <COMMAND>\n\n"
@@ -98,6 +100,7 @@ const std::string INSTALL_HELP =
     "  -y, --yes               Skip the sudo confirmation prompt. For non-interactive use\n"
     "  -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). "
     "Default: first supported\n"
+    "      --json              Print the result as one JSON document instead of text\n"
     "  -h, --help              Print help\n";
 
 /// A usage error in the parser's layout, for the command whose usage is `usage`.

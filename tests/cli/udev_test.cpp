@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -733,6 +734,30 @@ INSTANTIATE_TEST_SUITE_P(Udev, UdevShow, testing::ValuesIn(SHOW_CASES), [](const
     return case_name({info.param.name, {}, {}, {}});
 });
 
+/// The document of `udev show --json`, which install and uninstall give too.
+nlohmann::json state_document(bool installed, bool legacy = false, bool packaged = false) {
+    return {{"rule", RULE},
+            {"destination", RULES},
+            {"installed", installed},
+            {"legacy", legacy},
+            {"packaged", packaged}};
+}
+
+TEST_P(UdevShow, JsonDocument) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const ShowCase& c = GetParam();
+    const Sandbox box(c.etc, {.packaged = c.packaged});
+    std::vector<std::string> args = c.args;
+    args.insert(args.end() - 1, "--json");
+    const Completed r = box.run(Who::User, args, "");
+    const bool legacy = c.more.find(LEGACY_LINE) != std::string::npos;
+    EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false),
+              state_document(c.installed, legacy, c.packaged))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 // ---- one machine over several runs --------------------------------------------------------
 
 TEST(UdevRoundTrip, MigrateShowUninstallShow) {
@@ -771,6 +796,43 @@ TEST(UdevRoundTrip, MigrateShowUninstallShow) {
     EXPECT_EQ(box.rules_dir(), EMPTY);
     EXPECT_EQ(box.records(), RELOAD_WITH_RULE + TRIGGER_WITH_RULE + RELOAD_WITH_RULE +
                                  TRIGGER_WITH_RULE + RELOAD_NO_RULE + TRIGGER_NO_RULE);
+}
+
+// With --json each action prints the state after it instead of its sentences (also the one about
+// the earlier version's file); a refusal prints nothing on standard output.
+TEST(UdevRoundTrip, JsonDocuments) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    struct Step {
+        Who who;
+        std::vector<std::string> args;
+        std::string input;
+        std::optional<bool> installed;  ///< the document's state; none: no output at all
+        std::string err;
+        int status;
+    };
+    const std::vector<Step> steps = {
+        {Who::Root, {"--json", "udev", "install"}, "", true, "", 0},
+        {Who::User, {"udev", "uninstall", "--json"}, "n\n", std::nullopt, ASK + REFUSED, 1},
+        {Who::Root, {"udev", "--json", "uninstall"}, "", false, "", 0},
+        {Who::Root, {"udev", "uninstall", "--json"}, "", false, "", 0},
+    };
+    const Sandbox box(Etc::Legacy);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(fmt::format("step {}", i));
+        const Step& step = steps[i];
+        const Completed r = box.run(step.who, step.args, step.input);
+        if (step.installed) {
+            EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false),
+                      state_document(*step.installed))
+                << r.out;
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(r.err, step.err);
+        EXPECT_EQ(r.status, step.status);
+    }
+    EXPECT_EQ(box.records(), RELOAD_WITH_RULE + TRIGGER_WITH_RULE + RELOAD_NO_RULE +
+                                 TRIGGER_NO_RULE);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ while read -r name entries; do
     done
 done <<'TABLE'
 NAME orlix
-OPTIONS -v, -d, -h, -V,
+OPTIONS -v, -d, --json -h, -V,
 ENVIRONMENT ORLIX_LOG ORLIX_LOG_STYLE NO_COLOR CLICOLOR CLICOLOR_FORCE
 EXIT_STATUS 0 1 2
 FILES /etc/udev/rules.d/70-orlix-userspace.rules /usr/lib/udev/rules.d/70-orlix.rules

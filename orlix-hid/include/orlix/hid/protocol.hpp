@@ -91,6 +91,10 @@ Result<Report> get_serial_request(const DeviceSpec& spec);
 /// Argument bytes 0..21 up to the first 0x00, as UTF-8; each maximal invalid subpart becomes
 /// one U+FFFD.
 std::string read_serial(const Report& answer);
+/// Length of the well-formed UTF-8 sequence at the start of `s` (not empty), or of its maximal
+/// subpart (the longest prefix that could still begin a well-formed sequence, at least one byte)
+/// when it is ill-formed; `valid` tells which.
+std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid);
 
 // Lighting (lighting group).
 
