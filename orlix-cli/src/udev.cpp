@@ -230,7 +230,9 @@ CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& 
     if (auto r = replace_file(RULES_PATH, rule_body()); !r) return r;
     auto legacy = remove_file(LEGACY_RULES_PATH);
     if (!legacy) return std::move(legacy).error();
-    if (*legacy && !output.json) fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
+    if (*legacy && !output.json) {
+        fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
+    }
 
     if (auto r = reload_udev(with_path("rule written to", RULES_PATH)); !r) return r;
 

@@ -822,8 +822,7 @@ TEST(UdevRoundTrip, JsonDocuments) {
         const Step& step = steps[i];
         const Completed r = box.run(step.who, step.args, step.input);
         if (step.installed) {
-            EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false),
-                      state_document(*step.installed))
+            EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false), state_document(*step.installed))
                 << r.out;
         } else {
             EXPECT_EQ(r.out, "");
@@ -831,8 +830,8 @@ TEST(UdevRoundTrip, JsonDocuments) {
         EXPECT_EQ(r.err, step.err);
         EXPECT_EQ(r.status, step.status);
     }
-    EXPECT_EQ(box.records(), RELOAD_WITH_RULE + TRIGGER_WITH_RULE + RELOAD_NO_RULE +
-                                 TRIGGER_NO_RULE);
+    EXPECT_EQ(box.records(),
+              RELOAD_WITH_RULE + TRIGGER_WITH_RULE + RELOAD_NO_RULE + TRIGGER_NO_RULE);
 }
 
 }  // namespace
