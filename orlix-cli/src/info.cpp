@@ -13,71 +13,106 @@ namespace orlix {
 
 namespace {
 
-/// Fills `r` in report order. Identity, DPI and polling rate are essential: their failures end
-/// the read. The rest is best effort: a zone that cannot be read shows 0, other settings are left
-/// out.
-CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r) {
+/// The lines of the text report, one per step of the read.
+enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages, Battery, Idle };
+
+/// Fills `r` in report order and calls `show` after each step, so that the text report can
+/// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
+/// failures end the read. The rest is best effort: a zone that cannot be read shows 0, other
+/// settings are left out.
+template <class Show>
+CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;
+    show(Line::Head);
     auto firmware = hid::get_firmware(device);
     if (!firmware) return CommandError::from(firmware.error());
     r.firmware = *firmware;
+    show(Line::Firmware);
 
     auto serial = hid::get_serial(device);
     if (!serial) return CommandError::from(serial.error());
     r.serial = std::move(*serial);
+    show(Line::Serial);
 
     if (model.dpi) {
         auto dpi = hid::get_dpi(device);
         if (!dpi) return CommandError::from(dpi.error());
         r.dpi = *dpi;
+        show(Line::Dpi);
     }
     if (model.polling) {
         auto rate = hid::get_polling_rate(device);
         if (!rate) return CommandError::from(rate.error());
         r.poll = *rate;
+        show(Line::Poll);
     }
 
     if (model.lighting) {
         for (const hid::Zone& zone : model.lighting->zones) {
             auto value = hid::get_brightness(device, zone.led_id);
             r.brightness.push_back({zone.name, value ? *value : std::uint8_t{0}});
+            show(Line::Zone);
         }
     }
     if (model.dpi && model.dpi->max_stages != 0) {
-        if (auto stages = hid::get_dpi_stages(device)) r.stages = *stages;
+        if (auto stages = hid::get_dpi_stages(device)) {
+            r.stages = *stages;
+            show(Line::Stages);
+        }
     }
     if (model.battery) {
-        if (auto battery = hid::get_battery(device)) r.battery = *battery;
+        if (auto battery = hid::get_battery(device)) {
+            r.battery = *battery;
+            show(Line::Battery);
+        }
     }
     if (model.idle) {
-        if (auto idle = hid::get_idle_timeout(device)) r.idle = *idle;
+        if (auto idle = hid::get_idle_timeout(device)) {
+            r.idle = *idle;
+            show(Line::Idle);
+        }
     }
     return {};
 }
 
-/// The text report of what was read, also when an essential read failed part way.
-void print_info(const InfoReport& r) {
-    fmt::print("orlix:    {}\n", BUILD_ID);
-    fmt::print("Device:   {}\n", r.model->name);
-    if (r.firmware) fmt::print("Firmware: v{}.{}\n", r.firmware->major, r.firmware->minor);
-    if (r.serial) fmt::print("Serial:   {}\n", escape_controls(*r.serial));
-    if (r.dpi) fmt::print("DPI:      {}x{}\n", r.dpi->x, r.dpi->y);
-    if (r.poll) fmt::print("Poll:     {} Hz\n", *r.poll);
-    for (const ZoneLevel& zone : r.brightness) {
-        fmt::print("Brightness ({}): {}\n", zone.zone, zone.value);
-    }
-    if (r.stages) {
-        std::string list;
-        for (const auto& s : r.stages->stages()) {
-            list += fmt::format("{}{}x{}", list.empty() ? "" : ", ", s.x, s.y);
+/// The text line of a step just read (for Zone: the last zone read).
+void print_line(const InfoReport& r, Line line) {
+    switch (line) {
+        case Line::Head:
+            fmt::print("orlix:    {}\nDevice:   {}\n", BUILD_ID, r.model->name);
+            return;
+        case Line::Firmware:
+            fmt::print("Firmware: v{}.{}\n", r.firmware->major, r.firmware->minor);
+            return;
+        case Line::Serial:
+            fmt::print("Serial:   {}\n", escape_controls(*r.serial));
+            return;
+        case Line::Dpi:
+            fmt::print("DPI:      {}x{}\n", r.dpi->x, r.dpi->y);
+            return;
+        case Line::Poll:
+            fmt::print("Poll:     {} Hz\n", *r.poll);
+            return;
+        case Line::Zone:
+            fmt::print("Brightness ({}): {}\n", r.brightness.back().zone,
+                       r.brightness.back().value);
+            return;
+        case Line::Stages: {
+            std::string list;
+            for (const auto& s : r.stages->stages()) {
+                list += fmt::format("{}{}x{}", list.empty() ? "" : ", ", s.x, s.y);
+            }
+            fmt::print("Stages:   active=stage {} [{}]\n", r.stages->active, list);
+            return;
         }
-        fmt::print("Stages:   active=stage {} [{}]\n", r.stages->active, list);
+        case Line::Battery:
+            fmt::print("Battery:  {}% ({}), low at {}%\n", r.battery->level,
+                       r.battery->charging ? "charging" : "discharging", r.battery->threshold);
+            return;
+        case Line::Idle:
+            fmt::print("Idle:     {} s\n", *r.idle);
+            return;
     }
-    if (r.battery) {
-        fmt::print("Battery:  {}% ({}), low at {}%\n", r.battery->level,
-                   r.battery->charging ? "charging" : "discharging", r.battery->threshold);
-    }
-    if (r.idle) fmt::print("Idle:     {} s\n", *r.idle);
 }
 
 }  // namespace
@@ -87,12 +122,11 @@ CommandResult run_info(const CommandContext& context) {
     if (!opened) return std::move(opened).error();
     InfoReport report;
     report.model = &opened->spec();
-    CommandResult read = read_info(*opened, report);
-    if (!context.output.json) {
-        print_info(report);
-        return read;
-    }
-    if (!read) return read;
+    const bool text = !context.output.json;
+    CommandResult read = read_info(*opened, report, [&](Line line) {
+        if (text) print_line(report, line);
+    });
+    if (!read || text) return read;
     return context.output.emit(documents::info(BUILD_ID, report));
 }
 
