@@ -24,15 +24,19 @@ template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;
     show(Line::Head);
-    auto firmware = hid::get_firmware(device);
-    if (!firmware) return CommandError::from(firmware.error());
-    r.firmware = *firmware;
-    show(Line::Firmware);
-
-    auto serial = hid::get_serial(device);
-    if (!serial) return CommandError::from(serial.error());
-    r.serial = std::move(*serial);
-    show(Line::Serial);
+    // A few old models lack an identity read; it is left out like a missing group.
+    if (model.firmware_txn) {
+        auto firmware = hid::get_firmware(device);
+        if (!firmware) return CommandError::from(firmware.error());
+        r.firmware = *firmware;
+        show(Line::Firmware);
+    }
+    if (model.serial_txn) {
+        auto serial = hid::get_serial(device);
+        if (!serial) return CommandError::from(serial.error());
+        r.serial = std::move(*serial);
+        show(Line::Serial);
+    }
 
     if (model.dpi) {
         auto dpi = hid::get_dpi(device);
