@@ -21,6 +21,8 @@ SECTIONS
     *liborlix-cli.a:entry.cpp.o(.text)
     *liborlix-cli.a:streams.cpp.o(.text)
     *liborlix-cli.a:parser.cpp.o(.text)
+    *liborlix-cli.a:command_args.cpp.o(.text)
+    *liborlix-cli.a:arg_value.cpp.o(.text)
     *liborlix-cli.a:grammar.cpp.o(.text)
     *liborlix-cli.a:text.cpp.o(.text)
     *liborlix-cli.a:logging.cpp.o(.text)

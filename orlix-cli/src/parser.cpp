@@ -6,127 +6,20 @@
 #include <optional>
 #include <vector>
 
+#include "arg_value.hpp"
 #include "build_id.hpp"
+#include "command_args.hpp"
+#include "help_text.hpp"
 #include "text.hpp"
+#include "usage_errors.hpp"
 
 namespace orlix {
 
 using grammar::Arg;
 using grammar::Command;
 using grammar::Kind;
-using grammar::Type;
 
 namespace {
-
-// The `help` subcommand that every command with subcommands has.
-constexpr Arg HELP_TARGETS{.id = "subcommand", .kind = Kind::Positional, .value_name = "COMMAND",
-                           .multiple = true, .help = "Print help for the subcommand(s)"};
-constexpr Command HELP_COMMAND{"help", grammar::HELP_ABOUT, {&HELP_TARGETS, 1}, {}};
-
-constexpr Arg HELP_FLAG{.id = "help", .kind = Kind::Flag, .short_name = 'h', .long_name = "help",
-                        .help = "Print help"};
-constexpr Arg VERSION_FLAG{.id = "version", .kind = Kind::Flag, .short_name = 'V',
-                           .long_name = "version", .help = "Print version"};
-
-bool is_help_command(const Command& c) { return &c == &HELP_COMMAND; }
-
-/// An option as the help lists it, with the order in which it is listed.
-struct OptionEntry {
-    const Arg* arg;
-    std::size_t order;  ///< own options by position, globals by theirs, help and version last
-};
-
-std::vector<OptionEntry> options_of(const Command& c) {
-    std::vector<OptionEntry> out;
-    if (is_help_command(c)) return out;
-    std::size_t own = 0;
-    for (const Arg& a : c.args) {
-        if (a.kind != Kind::Positional) out.push_back({&a, own++});
-    }
-    std::size_t g = 0;
-    for (const Arg& a : grammar::globals()) out.push_back({&a, g++});
-    out.push_back({&HELP_FLAG, 999});
-    if (&c == &grammar::root()) out.push_back({&VERSION_FLAG, 999});
-    return out;
-}
-
-std::vector<const Arg*> positionals_of(const Command& c) {
-    std::vector<const Arg*> out;
-    for (const Arg& a : c.args) {
-        if (a.kind == Kind::Positional) out.push_back(&a);
-    }
-    return out;
-}
-
-/// "<COLOR>", "[DPI]", "[STAGES]..."
-std::string positional_display(const Arg& a) {
-    std::string s = a.required ? fmt::format("<{}>", a.value_name)
-                               : fmt::format("[{}]", a.value_name);
-    if (a.multiple) s += "...";
-    return s;
-}
-
-/// "--device <VID:PID>", "--verbose...", "--yes": how messages name an option.
-std::string long_display(const Arg& a) {
-    std::string s = fmt::format("--{}", a.long_name);
-    if (a.kind == Kind::Option) s += fmt::format(" <{}>", a.value_name);
-    if (a.kind == Kind::Count) s += "...";
-    return s;
-}
-
-std::string arg_display(const Arg& a) {
-    return a.kind == Kind::Positional ? positional_display(a) : long_display(a);
-}
-
-// ---- suggestions --------------------------------------------------------------------------
-
-double jaro(std::string_view a, std::string_view b) {
-    if (a.empty() && b.empty()) return 1.0;
-    if (a.empty() || b.empty()) return 0.0;
-    const std::size_t window = std::max<std::size_t>(std::max(a.size(), b.size()) / 2, 1) - 1;
-    std::vector<bool> a_hit(a.size()), b_hit(b.size());
-    std::size_t matches = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const std::size_t lo = i > window ? i - window : 0;
-        const std::size_t hi = std::min(b.size(), i + window + 1);
-        for (std::size_t j = lo; j < hi; ++j) {
-            if (!b_hit[j] && a[i] == b[j]) {
-                a_hit[i] = b_hit[j] = true;
-                ++matches;
-                break;
-            }
-        }
-    }
-    if (matches == 0) return 0.0;
-    std::size_t transpositions = 0;
-    for (std::size_t i = 0, j = 0; i < a.size(); ++i) {
-        if (!a_hit[i]) continue;
-        while (!b_hit[j]) ++j;
-        if (a[i] != b[j]) ++transpositions;
-        ++j;
-    }
-    const double m = static_cast<double>(matches);
-    return (m / static_cast<double>(a.size()) + m / static_cast<double>(b.size()) +
-            (m - static_cast<double>(transpositions) / 2.0) / m) /
-           3.0;
-}
-
-/// Names close to `typed`, least similar first.
-std::vector<std::string_view> similar(std::string_view typed,
-                                      const std::vector<std::string_view>& names) {
-    std::vector<std::pair<double, std::string_view>> scored;
-    for (std::string_view n : names) {
-        const double confidence = jaro(typed, n);
-        if (confidence > 0.7) scored.emplace_back(confidence, n);
-    }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<std::string_view> out;
-    for (const auto& s : scored) out.push_back(s.second);
-    return out;
-}
-
-// ---- the parser ---------------------------------------------------------------------------
 
 struct Level {
     const Command* command;
@@ -137,6 +30,8 @@ struct Level {
     bool device_given = false;
 };
 
+/// Walks the arguments from the top-level command down, one level per subcommand, matching
+/// each argument to an option, a subcommand or a positional of the command reached so far.
 class Parser {
 public:
     explicit Parser(std::span<const std::string_view> args) : args_(args) {
@@ -152,15 +47,9 @@ public:
 private:
     Level& level() { return levels_.back(); }
 
-    ParseExit usage_error(const std::string& message, const std::vector<std::string>& tips = {}) {
-        std::string text = fmt::format("error: {}\n", message);
-        if (!tips.empty()) {
-            for (const auto& t : tips) text += fmt::format("\n  tip: {}", t);
-            text += "\n";
-        }
-        text += fmt::format("\nUsage: {}\n\nFor more information, try '--help'.\n",
-                            render_usage(*level().command, level().path));
-        return ParseExit{2, {}, std::move(text)};
+    /// The usage error, reported at the level reached so far.
+    ParseExit fail(const UsageMessage& what) {
+        return usage_exit(what, *level().command, level().path);
     }
 
     ParseExit help_exit(const Command& c, const std::string& path) {
@@ -174,7 +63,8 @@ private:
     std::optional<ParseExit> positional(std::string_view arg, bool after_escape);
     std::optional<ParseExit> help_subcommand(std::size_t& i);
     std::optional<ParseExit> store(const Arg& a, std::string_view raw);
-    std::optional<ParseExit> unknown_argument(const std::string& shown, bool offer_escape);
+    /// Where `--` would let the argument through as a value, the error says so.
+    bool escape_helps() { return !positionals_of(*level().command).empty(); }
     ParseOutcome finish();
 
     std::span<const std::string_view> args_;
@@ -187,7 +77,7 @@ ParseOutcome Parser::run() {
     bool after_escape = false;
     for (std::size_t i = 1; i < args_.size(); ++i) {
         const std::string_view arg = args_[i];
-        if (!is_utf8(arg)) return usage_error("invalid UTF-8 was detected in one or more arguments");
+        if (!is_utf8(arg)) return fail(invalid_utf8());
         if (is_help_command(*level().command)) {
             auto r = help_subcommand(i);
             return std::move(*r);
@@ -230,12 +120,7 @@ std::optional<ParseExit> Parser::long_option(std::string_view arg, std::size_t& 
     }
     std::vector<std::string_view> longs;
     for (const OptionEntry& o : options) longs.push_back(o.arg->long_name);
-    const auto close = similar(name, longs);
-    if (!close.empty()) {
-        return usage_error(fmt::format("unexpected argument '--{}' found", name),
-                           {fmt::format("a similar argument exists: '--{}'", close.back())});
-    }
-    return unknown_argument(fmt::format("--{}", name), true);
+    return fail(unknown_long_option(name, longs, escape_helps()));
 }
 
 std::optional<ParseExit> Parser::short_cluster(std::string_view arg, std::size_t& i) {
@@ -253,7 +138,7 @@ std::optional<ParseExit> Parser::short_cluster(std::string_view arg, std::size_t
                 if (o.arg->short_name == ch[0]) found = o.arg;
             }
         }
-        if (found == nullptr) return unknown_argument(fmt::format("-{}", ch), true);
+        if (found == nullptr) return fail(unknown_argument(fmt::format("-{}", ch), escape_helps()));
         at += len;
         if (found->kind == Kind::Option) {
             std::optional<std::string_view> attached;
@@ -273,19 +158,13 @@ std::optional<ParseExit> Parser::take_option(const Arg& a, std::optional<std::st
                                              std::size_t& i) {
     if (&a == &HELP_FLAG) return help_exit(*level().command, level().path);
     if (&a == &VERSION_FLAG) return ParseExit{0, fmt::format("orlix {}\n", BUILD_ID), {}};
-    if (a.kind != Kind::Option && attached) {
-        return usage_error(fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                                       *attached, long_display(a)));
-    }
+    if (a.kind != Kind::Option && attached) return fail(value_not_expected(*attached, a));
     switch (a.kind) {
         case Kind::Count:
             if (verbose_ < 255) ++verbose_;
             return std::nullopt;
         case Kind::Flag:
-            if (level().values.find(a.id) != nullptr) {
-                return usage_error(
-                    fmt::format("the argument '{}' cannot be used multiple times", long_display(a)));
-            }
+            if (level().values.find(a.id) != nullptr) return fail(given_twice(a));
             level().values.entries.push_back({&a, {}});
             return std::nullopt;
         case Kind::Option:
@@ -300,48 +179,25 @@ std::optional<ParseExit> Parser::take_option(const Arg& a, std::optional<std::st
         // The next argument is the value unless it looks like an option of its own.
         const bool has_next = i + 1 < args_.size();
         const std::string_view next = has_next ? args_[i + 1] : std::string_view{};
-        if (!has_next || (next.size() > 1 && next[0] == '-')) {
-            return usage_error(
-                fmt::format("a value is required for '{}' but none was supplied", long_display(a)));
-        }
-        if (!is_utf8(next)) {
-            return usage_error("invalid UTF-8 was detected in one or more arguments");
-        }
+        if (!has_next || (next.size() > 1 && next[0] == '-')) return fail(value_missing(a));
+        if (!is_utf8(next)) return fail(invalid_utf8());
         value = next;
         ++i;
     }
     if (a.id == "device") {
-        if (level().device_given) {
-            return usage_error(
-                fmt::format("the argument '{}' cannot be used multiple times", long_display(a)));
-        }
+        if (level().device_given) return fail(given_twice(a));
         level().device_given = true;
         device_ = std::string(value);  // the deepest level's value wins
         return std::nullopt;
     }
-    if (level().values.find(a.id) != nullptr) {
-        return usage_error(
-            fmt::format("the argument '{}' cannot be used multiple times", long_display(a)));
-    }
+    if (level().values.find(a.id) != nullptr) return fail(given_twice(a));
     return store(a, value);
 }
 
 std::optional<ParseExit> Parser::store(const Arg& a, std::string_view raw) {
-    std::string value(raw);
-    if (a.type != Type::Text) {
-        const std::int64_t max = a.type == Type::U8 ? 255 : 65535;
-        auto parsed = parse_i64(raw);
-        if (auto* e = std::get_if<IntError>(&parsed)) {
-            return usage_error(fmt::format("invalid value '{}' for '{}': {}", raw, arg_display(a),
-                                           describe(*e)));
-        }
-        const std::int64_t n = std::get<std::int64_t>(parsed);
-        if (n < 0 || n > max) {
-            return usage_error(fmt::format("invalid value '{}' for '{}': {} is not in 0..={}", n,
-                                           arg_display(a), n, max));
-        }
-        value = std::to_string(n);
-    }
+    auto converted = convert_value(a, raw);
+    if (auto* e = std::get_if<UsageMessage>(&converted)) return fail(*e);
+    std::string& value = std::get<std::string>(converted);
     auto& entries = level().values.entries;
     auto it = std::find_if(entries.begin(), entries.end(),
                            [&](const auto& e) { return e.arg == &a; });
@@ -378,32 +234,9 @@ std::optional<ParseExit> Parser::positional(std::string_view arg, bool after_esc
         std::vector<std::string_view> names;
         for (const Command& sub : c.subcommands) names.push_back(sub.name);
         names.push_back(HELP_COMMAND.name);
-        if (after_escape && std::find(names.begin(), names.end(), arg) != names.end()) {
-            return usage_error(fmt::format("unexpected argument '--' found"),
-                               {fmt::format("subcommand '{}' exists; to use it, remove the '--' "
-                                            "before it",
-                                            arg)});
-        }
-        const auto close = similar(arg, names);
-        if (!close.empty()) {
-            std::string tip = close.size() == 1 ? "a similar subcommand exists: "
-                                                : "some similar subcommands exist: ";
-            for (std::size_t k = 0; k < close.size(); ++k) {
-                tip += fmt::format("{}'{}'", k == 0 ? "" : ", ", close[k]);
-            }
-            return usage_error(fmt::format("unrecognized subcommand '{}'", arg), {tip});
-        }
-        return usage_error(fmt::format("unrecognized subcommand '{}'", arg));
+        return fail(unknown_subcommand(arg, names, after_escape));
     }
-    return unknown_argument(std::string(arg), false);
-}
-
-std::optional<ParseExit> Parser::unknown_argument(const std::string& shown, bool offer_escape) {
-    std::vector<std::string> tips;
-    if (offer_escape && !positionals_of(*level().command).empty()) {
-        tips.push_back(fmt::format("to pass '{}' as a value, use '-- {}'", shown, shown));
-    }
-    return usage_error(fmt::format("unexpected argument '{}' found", shown), tips);
+    return fail(unknown_argument(arg, false));
 }
 
 std::optional<ParseExit> Parser::help_subcommand(std::size_t& i) {
@@ -413,7 +246,7 @@ std::optional<ParseExit> Parser::help_subcommand(std::size_t& i) {
     std::string path = owner.path;
     for (; i < args_.size(); ++i) {
         const std::string_view name = args_[i];
-        if (!is_utf8(name)) return usage_error("invalid UTF-8 was detected in one or more arguments");
+        if (!is_utf8(name)) return fail(invalid_utf8());
         const Command* next = nullptr;
         for (const Command& sub : c->subcommands) {
             if (sub.name == name) next = &sub;
@@ -423,7 +256,7 @@ std::optional<ParseExit> Parser::help_subcommand(std::size_t& i) {
         }
         if (next == nullptr) {
             levels_.pop_back();
-            return usage_error(fmt::format("unrecognized subcommand '{}'", name));
+            return fail(unknown_help_target(name));
         }
         c = next;
         path += fmt::format(" {}", name);
@@ -437,12 +270,7 @@ ParseOutcome Parser::finish() {
     if (!c.subcommands.empty()) {
         // Nothing at all after a command that needs a subcommand: show its help instead.
         if (l.args_seen == 0) return ParseExit{2, {}, render_help(c, l.path)};
-        std::string names;
-        for (const Command& sub : c.subcommands) names += fmt::format("{}, ", sub.name);
-        names += HELP_COMMAND.name;
-        return usage_error(fmt::format(
-            "'{}' requires a subcommand but one was not provided\n  [subcommands: {}]", l.path,
-            names));
+        return fail(subcommand_missing(l.path, c));
     }
     std::string missing;
     for (const Arg* a : positionals_of(c)) {
@@ -450,10 +278,7 @@ ParseOutcome Parser::finish() {
             missing += fmt::format("\n  {}", positional_display(*a));
         }
     }
-    if (!missing.empty()) {
-        return usage_error(
-            fmt::format("the following required arguments were not provided:{}", missing));
-    }
+    if (!missing.empty()) return fail(arguments_missing(missing));
     for (const Arg* a : positionals_of(c)) {
         if (!a->default_value.empty() && l.values.find(a->id) == nullptr) {
             l.values.entries.push_back({a, {std::string(a->default_value)}, true});
@@ -465,87 +290,12 @@ ParseOutcome Parser::finish() {
     cli.device = device_;
     for (const Level& at : levels_) cli.json = cli.json || at.values.flag("json");
     std::optional<CliCommand> command = c.fill != nullptr ? c.fill(l.values) : std::nullopt;
-    if (!command) {
-        return usage_error(
-            l.values.missing.empty()
-                ? std::string("a subcommand is required but one was not provided")
-                : fmt::format("the following required argument was not provided: {}",
-                              l.values.missing));
-    }
+    if (!command) return fail(value_required(l.values.missing));
     cli.command = std::move(*command);
     return cli;
 }
 
 }  // namespace
-
-std::string render_usage(const Command& c, std::string_view path) {
-    std::string usage(path);
-    if (!options_of(c).empty()) usage += " [OPTIONS]";
-    for (const Arg* a : positionals_of(c)) {
-        usage += ' ';
-        usage += positional_display(*a);
-    }
-    if (!c.subcommands.empty()) usage += " <COMMAND>";
-    return usage;
-}
-
-std::string render_help(const Command& c, std::string_view path) {
-    std::string out;
-    if (!c.about.empty()) out += fmt::format("{}\n\n", c.about);
-    out += fmt::format("Usage: {}\n", render_usage(c, path));
-
-    if (!c.subcommands.empty()) {
-        std::size_t width = HELP_COMMAND.name.size();
-        for (const Command& sub : c.subcommands) width = std::max(width, sub.name.size());
-        out += "\nCommands:\n";
-        for (const Command& sub : c.subcommands) {
-            out += fmt::format("  {:<{}}  {}\n", sub.name, width, sub.about);
-        }
-        out += fmt::format("  {:<{}}  {}\n", HELP_COMMAND.name, width, HELP_COMMAND.about);
-    }
-
-    const auto positionals = positionals_of(c);
-    if (!positionals.empty()) {
-        std::size_t width = 0;
-        for (const Arg* a : positionals) width = std::max(width, positional_display(*a).size());
-        out += "\nArguments:\n";
-        for (const Arg* a : positionals) {
-            std::string help(a->help);
-            if (!a->default_value.empty()) {
-                help += fmt::format("{}[default: {}]", help.empty() ? "" : " ", a->default_value);
-            }
-            out += fmt::format("  {:<{}}  {}\n", positional_display(*a), width, help);
-        }
-    }
-
-    auto options = options_of(c);
-    if (!options.empty()) {
-        // Listed by position, then by name: short letter first (lower case before upper),
-        // long name for options without a short form.
-        auto key = [](const OptionEntry& o) {
-            std::string k;
-            if (o.arg->short_name != 0) {
-                const char s = o.arg->short_name;
-                k += static_cast<char>(s >= 'A' && s <= 'Z' ? s - 'A' + 'a' : s);
-                k += (s >= 'A' && s <= 'Z') ? '1' : '0';
-            } else {
-                k = o.arg->long_name;
-            }
-            return std::make_pair(o.order, k);
-        };
-        std::stable_sort(options.begin(), options.end(),
-                         [&](const auto& x, const auto& y) { return key(x) < key(y); });
-        std::size_t width = 0;
-        for (const OptionEntry& o : options) width = std::max(width, long_display(*o.arg).size());
-        out += "\nOptions:\n";
-        for (const OptionEntry& o : options) {
-            const std::string shortp =
-                o.arg->short_name != 0 ? fmt::format("-{}, ", o.arg->short_name) : "    ";
-            out += fmt::format("  {}{:<{}}  {}\n", shortp, long_display(*o.arg), width, o.arg->help);
-        }
-    }
-    return out;
-}
 
 ParseOutcome parse_command_line(std::span<const std::string_view> args) {
     return Parser(args).run();

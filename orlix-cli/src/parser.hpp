@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "cli.hpp"
-#include "grammar.hpp"
 
 namespace orlix {
 
@@ -23,11 +22,5 @@ using ParseOutcome = std::variant<Cli, ParseExit>;
 
 /// `args[0]` is the program name as invoked; its final path component appears in usage lines.
 ParseOutcome parse_command_line(std::span<const std::string_view> args);
-
-/// The help text of `command`, whose full name (program and subcommand path) is `path`.
-std::string render_help(const grammar::Command& command, std::string_view path);
-
-/// The usage of `command` without the "Usage: " prefix.
-std::string render_usage(const grammar::Command& command, std::string_view path);
 
 }  // namespace orlix
