@@ -38,6 +38,15 @@ std::string words(const std::vector<std::string>& list) {
     return out;
 }
 
+std::string alternatives(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& w : list) {
+        if (!out.empty()) out += '|';
+        out += w;
+    }
+    return out;
+}
+
 std::vector<std::string> option_words(const Node& n) {
     std::vector<std::string> out;
     for (const Arg* a : n.options) {
@@ -80,6 +89,14 @@ std::vector<std::string> positional_kinds(const Node& n) {
 
 bool last_is_multiple(const Node& n) {
     return !n.positionals.empty() && n.positionals.back()->multiple;
+}
+
+std::string multiple_value_paths(const std::vector<Node>& all) {
+    std::vector<std::string> paths;
+    for (const Node& n : all) {
+        if (last_is_multiple(n)) paths.push_back(squote(n.path));
+    }
+    return alternatives(paths);
 }
 
 }  // namespace orlix::docgen
