@@ -338,10 +338,7 @@ std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid) {
     return n;
 }
 
-std::string read_serial(const Report& answer) {
-    const std::span<const std::uint8_t> field(answer.arguments.data(), SERIAL_LEN);
-    const auto bytes = field.first(static_cast<std::size_t>(
-        std::find(field.begin(), field.end(), std::uint8_t{0}) - field.begin()));
+std::string decode_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
@@ -355,6 +352,12 @@ std::string read_serial(const Report& answer) {
         i += n;
     }
     return out;
+}
+
+std::string read_serial(const Report& answer) {
+    const std::span<const std::uint8_t> field(answer.arguments.data(), SERIAL_LEN);
+    return decode_utf8(field.first(static_cast<std::size_t>(
+        std::find(field.begin(), field.end(), std::uint8_t{0}) - field.begin())));
 }
 
 // Lighting -----------------------------------------------------------------------------------

@@ -3,13 +3,19 @@
 #include <hidapi/hidapi.h>
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <ctime>
 #include <cwchar>
+#include <string_view>
 
 #include "orlix/hid/log.hpp"
+#include "orlix/hid/protocol.hpp"
 
 namespace orlix::hid {
 
@@ -41,27 +47,40 @@ std::optional<std::string> narrow(const wchar_t* wide) {
     return out;
 }
 
-/// hidapi turns the kernel's UTF-8 strings (serials above all) into wide text with mbstowcs,
-/// which follows the character locale; in the "C" locale of this program every non-ASCII
-/// serial fails and shows as empty. While it lives, this thread has a UTF-8 character locale;
-/// every other category, number formatting included, stays "C".
-class Utf8Characters {
-  public:
-    Utf8Characters() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
-        if (utf8_ != locale_t{}) previous_ = uselocale(utf8_);
-    }
-    ~Utf8Characters() {
-        if (utf8_ == locale_t{}) return;
-        uselocale(previous_);
-        freelocale(utf8_);
-    }
-    Utf8Characters(const Utf8Characters&) = delete;
-    Utf8Characters& operator=(const Utf8Characters&) = delete;
+/// The serial of a hidraw node as the kernel gives it: the HID_UNIQ line of its HID device,
+/// decoded as UTF-8 by our own decoder. hidapi converts that text with mbstowcs, which follows
+/// the character locale: in the "C" locale every non-ASCII serial comes back empty, and a UTF-8
+/// locale needs locale files that a minimal system may not have (and costs start-up time).
+/// Nothing when the node has no such file or line.
+std::optional<std::string> kernel_serial(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view node = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (node.empty()) return std::nullopt;
+    const std::string uevent = fmt::format("/sys/class/hidraw/{}/device/uevent", node);
+    const int fd = ::open(uevent.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // sysfs gives an attribute in one read of at most a page.
+    std::array<char, 4096> buf;
+    ssize_t n;
+    do {
+        n = ::read(fd, buf.data(), buf.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
 
-  private:
-    locale_t utf8_;
-    locale_t previous_ = locale_t{};
-};
+    constexpr std::string_view KEY = "HID_UNIQ=";
+    std::string_view text(buf.data(), static_cast<std::size_t>(n));
+    while (!text.empty()) {
+        const std::size_t eol = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, eol);
+        if (line.starts_with(KEY)) {
+            const std::string_view value = line.substr(KEY.size());
+            return decode_utf8({reinterpret_cast<const std::uint8_t*>(value.data()), value.size()});
+        }
+        text.remove_prefix(std::min(eol + 1, text.size()));
+    }
+    return std::nullopt;
+}
 
 HidFailure failure_of(hid_device* device) {
     auto text = narrow(hid_error(device));
@@ -110,14 +129,14 @@ Result<HidContext, InitFailure> HidContext::create() {
         return InitFailure{text && !text->empty() ? *text : "Failed to initialize hidapi"};
     }
     std::vector<HidRecord> records;
-    hid_device_info* list = nullptr;
-    {
-        const Utf8Characters utf8;
-        list = hid_enumerate(0, 0);
-    }
+    hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* d = list; d != nullptr; d = d->next) {
-        records.push_back(HidRecord{d->path ? d->path : "", d->vendor_id, d->product_id,
-                                    d->interface_number, narrow(d->serial_number)});
+        HidRecord record{d->path ? d->path : "", d->vendor_id, d->product_id, d->interface_number,
+                         std::nullopt};
+        // Only the mice's serials are ever shown; other devices keep what hidapi gave.
+        if (d->vendor_id == RAZER_VID) record.serial_number = kernel_serial(record.path);
+        if (!record.serial_number) record.serial_number = narrow(d->serial_number);
+        records.push_back(std::move(record));
     }
     hid_free_enumeration(list);
     return HidContext(std::move(records), true);

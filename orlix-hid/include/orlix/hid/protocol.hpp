@@ -88,9 +88,11 @@ Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::ui
 Result<Report> get_firmware_request(const DeviceSpec& spec);
 FirmwareVersion read_firmware(const Report& answer);
 Result<Report> get_serial_request(const DeviceSpec& spec);
-/// Argument bytes 0..21 up to the first 0x00, as UTF-8; each maximal invalid subpart becomes
-/// one U+FFFD.
+/// Argument bytes 0..21 up to the first 0x00, as UTF-8 (decode_utf8).
 std::string read_serial(const Report& answer);
+/// Bytes from a device as UTF-8 text: well-formed sequences as they are, each maximal invalid
+/// subpart as one U+FFFD. Needs no locale.
+std::string decode_utf8(std::span<const std::uint8_t> bytes);
 /// Length of the well-formed UTF-8 sequence at the start of `s` (not empty), or of its maximal
 /// subpart (the longest prefix that could still begin a well-formed sequence, at least one byte)
 /// when it is ill-formed; `valid` tells which.
