@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -111,15 +112,56 @@ std::string describe_status(int status) {
     return fmt::format("wait status: {}", status);
 }
 
+/// The tools that run a command as root, in the order they are tried: sudo where it is
+/// installed, else systemd's run0, else polkit's pkexec (which image-based systems have).
+constexpr std::array<std::string_view, 3> ELEVATORS = {"sudo", "run0", "pkexec"};
+
+struct Elevator {
+    std::string_view name;
+    std::string path;
+};
+
+bool is_executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+/// The first of ELEVATORS that the PATH search finds, searched as execvp would: an unset PATH
+/// means the system's default, an empty entry the current directory.
+std::optional<Elevator> find_elevator() {
+    const char* env = std::getenv("PATH");
+    const std::string_view search = env != nullptr ? env : "/bin:/usr/bin";
+    for (std::string_view name : ELEVATORS) {
+        std::string_view rest = search;
+        for (;;) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view dir = rest.substr(0, colon);
+            std::string path = dir.empty() ? std::string(name) : fmt::format("{}/{}", dir, name);
+            if (is_executable_file(path)) return Elevator{name, std::move(path)};
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+/// "a, b or c"
+template <std::size_t N>
+std::string join_names(const std::array<std::string_view, N>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i != 0) out += i + 1 == N ? " or " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
 /// The first executable regular file named udevadm in the system directories.
 std::optional<std::string> find_udevadm() {
     for (std::string_view dir : UDEVADM_DIRS) {
         std::string path = fmt::format("{}/{}", dir, UDEVADM);
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
+        if (is_executable_file(path)) return path;
     }
     return std::nullopt;
 }
@@ -168,13 +210,23 @@ CommandResult emit_state(Output& output) {
 
 }  // namespace
 
-CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char* const> argv) {
+CommandResult ensure_root(bool yes, std::string_view action, std::string_view grant,
+                          std::span<const char* const> argv) {
     if (::geteuid() == 0) return {};
+
+    // The tool comes from the user's PATH (the user's own choice); asking for consent to a tool
+    // that is not there would only lead to a failure.
+    std::optional<Elevator> elevator = find_elevator();
+    if (!elevator) {
+        return CommandError::plain(
+            fmt::format("{} needs root, but none of {} is on the PATH; run it as root", action,
+                        join_names(ELEVATORS)));
+    }
 
     if (!yes) {
         const std::string prompt =
-            fmt::format("{}This needs root to write {} and reload udev.\nRe-run via `sudo`? [y/N] ",
-                        grant, RULES_PATH);
+            fmt::format("{}This needs root to write {} and reload udev.\nRe-run via `{}`? [y/N] ",
+                        grant, RULES_PATH, elevator->name);
         std::fwrite(prompt.data(), 1, prompt.size(), stderr);
         std::fflush(stderr);
 
@@ -182,24 +234,25 @@ CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char
         if (!answer) return std::move(answer).error();
         if (!is_consent(*answer)) {
             return CommandError::plain(
-                "aborted: udev install needs root and consent to use sudo was declined");
+                fmt::format("aborted: {} needs root and consent to use {} was declined", action,
+                            elevator->name));
         }
     }
 
     auto exe = current_executable();
     if (!exe) return std::move(exe).error();
 
-    // sudo itself comes from the user's PATH (the user's own choice); the program it runs as
-    // root is named by its full path, and nothing of the user's PATH is passed on.
-    std::vector<const char*> command = {"sudo", exe->c_str()};
+    // The program run as root is named by its full path, and nothing of the user's PATH is
+    // passed on.
+    std::vector<const char*> command = {elevator->name.data(), exe->c_str()};
     if (!argv.empty()) command.insert(command.end(), argv.begin() + 1, argv.end());
     command.push_back(nullptr);
 
     // The new image starts with empty buffers: anything still buffered here would be lost.
     streams::flush_stdout();
     std::fflush(stderr);
-    ::execvp(command[0], const_cast<char* const*>(command.data()));
-    return CommandError::wrap_os("exec sudo", errno);
+    ::execv(elevator->path.c_str(), const_cast<char* const*>(command.data()));
+    return CommandError::wrap_os(fmt::format("exec {}", elevator->name), errno);
 }
 
 CommandResult reload_udev(std::string_view state) {
@@ -218,7 +271,7 @@ CommandResult reload_udev(std::string_view state) {
 }
 
 CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& output) {
-    if (auto root = ensure_root(yes, GRANT, argv); !root) return root;
+    if (auto root = ensure_root(yes, "udev install", GRANT, argv); !root) return root;
 
     // Whatever umask root's shell has, nothing created here may be writable by others.
     ::umask(022);
@@ -243,7 +296,7 @@ CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& 
 }
 
 CommandResult udev_uninstall(bool yes, std::span<const char* const> argv, Output& output) {
-    if (auto root = ensure_root(yes, {}, argv); !root) return root;
+    if (auto root = ensure_root(yes, "udev uninstall", {}, argv); !root) return root;
 
     std::vector<std::string_view> removed;
     for (std::string_view path : {RULES_PATH, LEGACY_RULES_PATH}) {

@@ -1,7 +1,7 @@
 #pragma once
 // The udev rule that lets the user of the active seat open Razer mice without root: install,
 // remove or show it. Installing and removing need root; without it the program asks for consent
-// and replaces itself by sudo running the same command line.
+// and replaces itself by sudo (or run0, or pkexec) running the same command line.
 
 #include <initializer_list>
 #include <span>
@@ -16,11 +16,13 @@ namespace orlix {
 /// The longest consent answer read, line feed included; a longer line is a refusal.
 inline constexpr std::size_t CONSENT_LINE_MAX = 256;
 
-/// Returns when the process is root. Otherwise asks for consent on standard error (unless `yes`;
-/// `grant`, when not empty, is the prompt's first line) and replaces the process by
-/// `sudo <this executable> <argv[1..]>`; returns only with an error (refusal, unreadable answer,
-/// failed exec).
-CommandResult ensure_root(bool yes, std::string_view grant, std::span<const char* const> argv);
+/// Returns when the process is root. Otherwise finds the first of sudo, run0 and pkexec on the
+/// PATH (an error naming all three when there is none), asks for consent on standard error
+/// (unless `yes`; `grant`, when not empty, is the prompt's first line; `action` names the
+/// command in the refusal) and replaces the process by `<tool> <this executable> <argv[1..]>`;
+/// returns only with an error (no tool, refusal, unreadable answer, failed exec).
+CommandResult ensure_root(bool yes, std::string_view action, std::string_view grant,
+                          std::span<const char* const> argv);
 
 /// Reloads the rules and re-triggers usb and hidraw with `udevadm` taken from the system
 /// directories (never through PATH), run with a minimal environment on the program's own

@@ -37,9 +37,10 @@ const std::string PACKAGED = "/usr/lib/udev/rules.d/70-orlix.rules";
 const std::string RULE_NAME = "70-orlix-userspace.rules";
 const std::string LEGACY_NAME = "99-orlix-userspace.rules";
 
-/// Where the sandbox puts the binary under test, the fake sudo and the run records.
+/// Where the sandbox puts the binary under test, the fake sudo and the run records. The binary
+/// sits in a directory whose name has a blank, as an unpacked release under a home can.
 const std::string TEST_DIR = "/usr/lib/orlix-test";
-const std::string ORLIX_IN_SANDBOX = TEST_DIR + "/orlix";
+const std::string ORLIX_IN_SANDBOX = TEST_DIR + "/local bin/orlix";
 
 /// The rule as it must be written: the header, then one hidraw rule per catalogued product id.
 std::string expected_rule() {
@@ -70,12 +71,17 @@ const std::string OTHER_RULE = std::string(600, '#') + "\n";
 const std::string ASK =
     "This needs root to write /etc/udev/rules.d/70-orlix-userspace.rules and reload udev.\n"
     "Re-run via `sudo`? [y/N] ";
-const std::string PROMPT =
+const std::string GRANT =
     "The rule lets the user at the active seat open the hidraw nodes of the supported Razer "
-    "mice.\n" +
-    ASK;
+    "mice.\n";
+const std::string PROMPT = GRANT + ASK;
+const std::string NO_ELEVATOR =
+    "Error: udev install needs root, but none of sudo, run0 or pkexec is on the PATH; run it as "
+    "root\n";
 const std::string REFUSED =
     "Error: aborted: udev install needs root and consent to use sudo was declined\n";
+const std::string REFUSED_UNINSTALL =
+    "Error: aborted: udev uninstall needs root and consent to use sudo was declined\n";
 const std::string INSTALLED =
     "Installed " + RULES + "\nReplug the device or reboot if it was already connected.\n";
 const std::string LEGACY_REMOVED = "Removed " + LEGACY + " (written by an earlier version)\n";
@@ -126,7 +132,7 @@ for top in etc usr bin sbin; do
     mount -t overlay overlay \
         -o "lowerdir=/$top,upperdir=$dir/$top/upper,workdir=$dir/$top/work" "/$top"
 done
-mount --bind "$orlix" /usr/lib/orlix-test/orlix
+mount --bind "$orlix" "/usr/lib/orlix-test/local bin/orlix"
 case $rules in
 read-only)
     mount --bind /etc/udev/rules.d /etc/udev/rules.d
@@ -171,7 +177,7 @@ enum class Etc {
     RuleIsFifo,     ///< the rule path is a named pipe
 };
 
-enum class Tools { Both, NoSudo, NoUdevadm };
+enum class Tools { Both, NoUdevadm };
 enum class Rules { Writable, ReadOnly, Full };
 
 /// How one sandbox is set up beyond /etc/udev.
@@ -179,6 +185,10 @@ struct Setup {
     /// The fake udevadm's last shell command: "exit 0", "exit 1", "kill -KILL $$".
     std::string udevadm = "exit 0";
     Tools tools = Tools::Both;
+    /// The fake tools that run a command as root, in the PATH directory; each records its
+    /// arguments and exits with SUDO_STATUS. A name ending in "!" is there but not executable;
+    /// one ending in "?" is executable but cannot start (its interpreter is missing).
+    std::vector<std::string> elevators = {"sudo"};
     Rules rules = Rules::Writable;
     std::string umask = "022";
     bool zero_input = false;  ///< standard input is /dev/zero
@@ -194,7 +204,8 @@ class Sandbox {
             fs::create_directories(dir_ + "/" + top + "/upper");
         }
         fs::create_directories(usr() + "/lib/orlix-test/bin");
-        write(usr() + "/lib/orlix-test/orlix", "", 0755);  // where the binary is bound
+        fs::create_directories(usr() + "/lib/orlix-test/local bin");
+        write(usr() + "/lib/orlix-test/local bin/orlix", "", 0755);  // where the binary is bound
         write(records_path(), "", 0666);                   // the fake sudo runs as nobody
         install_tools();
         seed_packaged();
@@ -327,14 +338,21 @@ class Sandbox {
                               TEST_DIR, RULES, setup_.udevadm),
                   0755);
         }
-        if (setup_.tools != Tools::NoSudo) {
+        for (std::string name : setup_.elevators) {
+            const bool executable = !name.ends_with('!');
+            const bool broken = name.ends_with('?');
+            if (!executable || broken) name.pop_back();
+            if (broken) {
+                write(bin + "/" + name, "#!/nonexistent/sh\n", 0755);
+                continue;
+            }
             // One <...> per argument, so that argument boundaries show.
-            write(bin + "/sudo",
-                  fmt::format("#!/bin/sh\nline=sudo\n"
+            write(bin + "/" + name,
+                  fmt::format("#!/bin/sh\nline={}\n"
                               "for a in \"$@\"; do line=\"$line <$a>\"; done\n"
                               "printf '%s\\n' \"$line\" >> '{}/records'\nexit {}\n",
-                              TEST_DIR, SUDO_STATUS),
-                  0755);
+                              name, TEST_DIR, SUDO_STATUS),
+                  executable ? 0755 : 0644);
         }
     }
 
@@ -633,16 +651,41 @@ const std::vector<UdevCase> UDEV_CASES = {
      .args = {"udev", "install"}, .input = "", .out = "", .err = PROMPT + REFUSED, .status = 1,
      .after = NO_RULES_DIR, .records = "", .setup = {.zero_input = true}},
     {.name = "user uninstall refused keeps the rule", .who = Who::User, .etc = Etc::Rule,
-     .args = {"udev", "uninstall"}, .input = "no\n", .out = "", .err = ASK + REFUSED,
+     .args = {"udev", "uninstall"}, .input = "no\n", .out = "", .err = ASK + REFUSED_UNINSTALL,
      .status = 1, .after = HAS_RULE, .records = ""},
     {.name = "user answer not UTF-8", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install"}, .input = "y\xff\n", .out = "",
      .err = PROMPT + write_error("read confirmation", "stream did not contain valid UTF-8"),
      .status = 1, .after = NO_RULES_DIR, .records = ""},
-    {.name = "user without sudo", .who = Who::User, .etc = Etc::NoUdevDir,
+
+    // Without sudo, run0 and then pkexec; a file of that name that is not executable is passed
+    // over, as the PATH search of a shell does.
+    {.name = "user without sudo uses run0", .who = Who::User, .etc = Etc::NoUdevDir,
+     .args = {"udev", "install"}, .input = "y\n", .out = "",
+     .err = GRANT + "This needs root to write " + RULES + " and reload udev.\n"
+            "Re-run via `run0`? [y/N] ",
+     .status = SUDO_STATUS, .after = NO_RULES_DIR, .records = "run0 <{ORLIX}> <udev> <install>\n",
+     .setup = {.elevators = {"sudo!", "pkexec", "run0"}}},
+    {.name = "user with only pkexec", .who = Who::User, .etc = Etc::Rule,
+     .args = {"udev", "uninstall", "--yes"}, .input = "", .out = "", .err = "",
+     .status = SUDO_STATUS, .after = HAS_RULE,
+     .records = "pkexec <{ORLIX}> <udev> <uninstall> <--yes>\n",
+     .setup = {.elevators = {"pkexec"}}},
+    {.name = "user refusing run0 is told so", .who = Who::User, .etc = Etc::Rule,
+     .args = {"udev", "uninstall"}, .input = "n\n", .out = "",
+     .err = "This needs root to write " + RULES + " and reload udev.\nRe-run via `run0`? [y/N] "
+            "Error: aborted: udev uninstall needs root and consent to use run0 was declined\n",
+     .status = 1, .after = HAS_RULE, .records = "", .setup = {.elevators = {"run0"}}},
+    {.name = "user without any is not asked", .who = Who::User, .etc = Etc::NoUdevDir,
+     .args = {"udev", "install"}, .input = "y\n", .out = "", .err = NO_ELEVATOR, .status = 1,
+     .after = NO_RULES_DIR, .records = "", .setup = {.elevators = {}}},
+    {.name = "user with a sudo that cannot start", .who = Who::User, .etc = Etc::NoUdevDir,
      .args = {"udev", "install", "-y"}, .input = "", .out = "",
      .err = write_error("exec sudo", "No such file or directory (os error 2)"), .status = 1,
-     .after = NO_RULES_DIR, .records = "", .setup = {.tools = Tools::NoSudo}},
+     .after = NO_RULES_DIR, .records = "", .setup = {.elevators = {"sudo?", "run0"}}},
+    {.name = "user without any executable one", .who = Who::User, .etc = Etc::NoUdevDir,
+     .args = {"udev", "install", "-y"}, .input = "", .out = "", .err = NO_ELEVATOR, .status = 1,
+     .after = NO_RULES_DIR, .records = "", .setup = {.elevators = {"sudo!", "run0!", "pkexec!"}}},
 };
 // clang-format on
 
