@@ -57,6 +57,9 @@ if [ -f "$rule" ]; then
 else
     fail "orlix ships no /usr/lib/udev/rules.d/70-orlix.rules"
 fi
+# The licence and the notices of what the program contains, where Debian looks for them.
+cmp -s "$scratch/usr/share/doc/orlix/copyright" "$source_dir/orlix-cli/packaging/copyright" ||
+    fail "orlix ships no /usr/share/doc/orlix/copyright with the project's notices"
 control="$work/orlix-control"
 rm -rf "$control" "$work/fake-bin" "$work/no-bin"
 dpkg-deb -e "$out/orlix_${project_version}_${arch}.deb" "$control"

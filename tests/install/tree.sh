@@ -28,8 +28,13 @@ expected=(
 if [ "$sim_built" = 1 ]; then
     expected+=("$bindir/orlix-sim" "$mandir/man1/orlix-sim.1.gz")
 fi
-# udev reads the rules of packages from /usr/lib only.
-[ "$prefix" = /usr ] && expected+=("lib/udev/rules.d/70-orlix.rules")
+expected+=("$docdir/LICENSE" "$docdir/copyright")
+# udev reads the rules of packages from /usr/lib only; elsewhere the rule is for reference.
+if [ "$prefix" = /usr ]; then
+    expected+=("lib/udev/rules.d/70-orlix.rules")
+else
+    expected+=("$datadir/orlix/70-orlix.rules")
+fi
 # Every public header, and only those.
 while IFS= read -r h; do
     expected+=("$includedir/${h#"$source_dir/orlix-hid/include/"}")
