@@ -818,7 +818,7 @@ TEST(UdevRoundTrip, MigrateShowUninstallShow) {
         {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n" + LEGACY_LINE, 0},
         {Who::Root, {"udev", "install"}, "", LEGACY_REMOVED + INSTALLED, "", 0},
         {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   true\n", 0},
-        {Who::User, {"udev", "uninstall"}, "n\n", "", ASK + REFUSED, 1},
+        {Who::User, {"udev", "uninstall"}, "n\n", "", ASK + REFUSED_UNINSTALL, 1},
         {Who::Root, {"udev", "install"}, "", INSTALLED, "", 0},
         {Who::Root, {"udev", "uninstall"}, "", REMOVED, "", 0},
         {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n", 0},
@@ -855,7 +855,7 @@ TEST(UdevRoundTrip, JsonDocuments) {
     };
     const std::vector<Step> steps = {
         {Who::Root, {"--json", "udev", "install"}, "", true, "", 0},
-        {Who::User, {"udev", "uninstall", "--json"}, "n\n", std::nullopt, ASK + REFUSED, 1},
+        {Who::User, {"udev", "uninstall", "--json"}, "n\n", std::nullopt, ASK + REFUSED_UNINSTALL, 1},
         {Who::Root, {"udev", "--json", "uninstall"}, "", false, "", 0},
         {Who::Root, {"udev", "uninstall", "--json"}, "", false, "", 0},
     };
