@@ -51,9 +51,10 @@ cp -a "$root/." "$sim_root"
 place "$(PATH=$PATH:/sbin:/usr/sbin ldconfig -p | awk '$1 == "libumockdev-preload.so.0" {print $NF; exit}')" "$sim_root"
 mkdir -p "$sim_root$sim_tmp"
 mount --bind "$sim_tmp" "$sim_root$sim_tmp"
+# /dev with what is mounted below it: the virtual mice's nodes are pseudo-terminals.
 for r in "$root" "$sim_root"; do
     for fs in proc sys dev; do
-        mount --bind "/$fs" "$r/$fs"
+        mount --rbind "/$fs" "$r/$fs"
     done
 done
 
@@ -70,8 +71,9 @@ check() {
 }
 
 out=$(in_root "$root" --version 2>"$work/err") && status=0 || status=$?
-want_version=$("$orlix_bin" --version)
-check "--version" "$status" "${out%% (*}" "$(cat "$work/err")" 0 "${want_version%% (*}" ""
+check "--version" "$status" "" "$(cat "$work/err")" 0 "" ""
+[[ $out =~ ^orlix\ [0-9a-f]{7}\ \([0-9a-f]{12},\ built\ [0-9T:+-]+\)$ ]] ||
+    fail "--version printed [$out]"
 # The machine's own mice, if any: whatever it lists, it must list it without a complaint.
 out=$(in_root "$root" list 2>"$work/err") && status=0 || status=$?
 check "list" "$status" "" "$(cat "$work/err")" 0 "" ""

@@ -31,9 +31,8 @@ outside=$(grep -v "^$top/" <<<"$members" || true)
 development=$(grep -E "^$top/(include/|lib/.*\.a$|lib/cmake/|lib/pkgconfig/)" <<<"$members" || true)
 [ -z "$development" ] || fail "development files in the archive: $(echo $development)"
 
-listing=$(tar -tvzf "$archive")
-grep -q ' root/root ' <<<"$listing" || fail "members not owned by root/root"
-! grep -vq ' root/root ' <<<"$listing" || fail "members owned by others than root/root"
+listing=$(tar --numeric-owner -tvzf "$archive")
+! grep -vq ' 0/0 ' <<<"$listing" || fail "members not owned by 0/0: $(grep -v ' 0/0 ' <<<"$listing")"
 grep -qE '^-rwxr-xr-x .* '"$top"'/bin/orlix$' <<<"$listing" || fail "bin/orlix is not mode 0755"
 
 # The rule for reference is the one `orlix udev install` writes; the notices those of the .deb.
