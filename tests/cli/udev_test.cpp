@@ -165,6 +165,7 @@ enum class Etc {
     RuleAndLegacy,  ///< both
     UdevIsFile,     ///< /etc/udev is a regular file
     DanglingLink,   ///< the rule path is a symbolic link to nothing
+    DanglingLegacy, ///< the earlier version's path is a symbolic link to nothing
     LinkToFile,     ///< the rule path is a symbolic link to another file in the directory
     LinkToDir,      ///< the rule path is a symbolic link to a directory
     RuleIsDir,      ///< the rule path is a directory
@@ -383,6 +384,9 @@ class Sandbox {
                 break;
             case Etc::DanglingLink:
                 fs::create_symlink("/nonexistent/orlix-rule", rule);
+                break;
+            case Etc::DanglingLegacy:
+                fs::create_symlink("/nonexistent/orlix-rule", legacy);
                 break;
             case Etc::LinkToFile:
                 write(rules_d() + "/victim", OTHER_RULE, 0600);
@@ -702,6 +706,8 @@ const std::vector<ShowCase> SHOW_CASES = {
     {"device text is not looked at", Etc::NoUdevDir, {"--device", "zz", "udev", "show"}, false},
     {"verbose", Etc::Rule, {"-vvv", "udev", "show"}, true},
     {"earlier version's rule", Etc::Legacy, {"udev", "show"}, false, LEGACY_LINE},
+    {"dangling link at the earlier version's path", Etc::DanglingLegacy, {"udev", "show"}, false,
+     LEGACY_LINE},
     {"both rules", Etc::RuleAndLegacy, {"udev", "show"}, true, LEGACY_LINE},
     {"packaged rule", Etc::NoUdevDir, {"udev", "show"}, false, PACKAGED_LINE, true},
     {"packaged and earlier rule",
