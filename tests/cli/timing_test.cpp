@@ -112,9 +112,13 @@ TEST(Waits, AnswerTimeAfterEachWriteAndARestBetweenAttempts) {
     const auto run = orlix::test::run_case(
         {.args = {"dpi"},
          .mice = {"1532:00a3,unready"},
-         .env = {"STRACE=" + *strace, "TRACE=" + trace},
-         .shell = R"(exec "$STRACE" -o "$TRACE" -e trace=nanosleep,clock_nanosleep "$0" "$@")"});
-    EXPECT_EQ(run.completed.status, 1) << run.completed.err;
+         .env = {"STRACE=" + *strace, "TRACE=" + trace,
+                 std::string("NO_LEAK_CHECK=") + orlix::test::TRACED_WITHOUT_LEAK_CHECK},
+         .shell =
+             R"(exec "$STRACE" -o "$TRACE" -E "$NO_LEAK_CHECK" -e trace=nanosleep,clock_nanosleep )"
+             R"("$0" "$@")"});
+    EXPECT_EQ(run.completed.err, "Error: device timed out responding to command\n");
+    EXPECT_EQ(run.completed.status, 1);
     std::ifstream in(trace);
     std::stringstream log;
     log << in.rdbuf();

@@ -721,8 +721,9 @@ TEST(UdevRun, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
     if (!strace) GTEST_SKIP() << NEEDS_STRACE;
     const Sandbox box(
         Etc::EmptyRulesDir,
-        {.launcher = {*strace, "-o", TEST_DIR + "/trace", "-y", "-e",
-                      "trace=fsync,fdatasync,rename,renameat,renameat2", "-e", "signal=none"}});
+        {.launcher = {*strace, "-o", TEST_DIR + "/trace", "-E", TRACED_WITHOUT_LEAK_CHECK, "-y",
+                      "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-e",
+                      "signal=none"}});
     const Completed r = box.run(Who::Root, {"udev", "install"}, "");
     EXPECT_EQ(r.status, 0) << r.err;
     // Descriptor numbers, the process id in the temporary name and the blanks that align the

@@ -34,4 +34,8 @@ const std::optional<std::string>& usable_strace();
 inline constexpr const char* NEEDS_STRACE =
     "needs strace and permission to trace a child process (ptrace)";
 
+/// For strace's -E: LeakSanitizer cannot stop a traced process to look for leaks and fails the
+/// run instead; the same runs untraced check for leaks.
+inline constexpr const char* TRACED_WITHOUT_LEAK_CHECK = "LSAN_OPTIONS=detect_leaks=0";
+
 }  // namespace orlix::test
