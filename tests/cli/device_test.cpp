@@ -157,6 +157,7 @@ std::vector<CliCase> exchange_cases() {
         row("other command", "cmd=86", "", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02") + mismatch, 1, 5),
         row("other sequence", "seq=0001", "", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02") + mismatch, 1, 5),
         row("mismatch before status", "cmd=86,status=05", "", tried_again(4, rx_line("05"), stale) + tx_line + rx_line("05") + mismatch, 1, 5),
+        row("mismatch before status 00", "seq=0001,status=00", "", tried_again(4, rx_line("00"), stale) + tx_line + rx_line("00") + mismatch, 1, 5),
         row("stale first answer", "stale@1", "800x800\n", tried_again(1, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 2),
         row("stale four times", "stale@1-4", "800x800\n", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 5),
         // Status 00: not processed yet, so not a result either.

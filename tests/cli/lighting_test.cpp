@@ -19,6 +19,7 @@ const std::string PHANTOM = "1532:00d6";
 const std::string TRINITY = "1532:0067";
 const std::string ABYSSUS = "1532:0020";
 const std::string LANCEHEAD = "1532:0059";  // Logo, Scroll, Left, Right; txn 0x3f
+const std::string NAGA_X = "1532:0096";     // Scroll, Left, on interface 3; txn 0x1f
 
 const std::string NOT_SUPPORTED = "Error: device reports the command is not supported\n";
 const std::string FAILED = "Error: device reported the command failed\n";
@@ -176,6 +177,8 @@ std::vector<CliCase> default_zone_cases() {
          .mice = {PHANTOM}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 01")},
         {.name = "scroll only model effect", .args = {"effect", "static", "010203"},
          .mice = {PHANTOM}, .reports = frame(0x1f, 0x0f, 0x02, 9, "01 01 01 00 00 01 01 02 03")},
+        {.name = "scroll and left model read", .args = {"brightness"}, .out = "255\n",
+         .mice = {NAGA_X}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 01")},
         {.name = "matrix only model read", .args = {"brightness"}, .out = "33\n",
          .mice = {TRINITY + ",brightness=33"}, .reports = frame(0x3f, 0x0f, 0x84, 3, "01 00")},
         {.name = "matrix only model static", .args = {"effect", "static", "ff8000"},
@@ -221,7 +224,7 @@ std::vector<CliCase> brightness_cases() {
          .out = "Brightness set to 10\n", .mice = {LANCEHEAD},
          .reports = frame(0x3f, 0x0f, 0x04, 3, "01 10 0a")},
         {.name = "left side of the naga x on interface 3", .args = {"brightness", "left"},
-         .out = "255\n", .mice = {"1532:0096"}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 11")},
+         .out = "255\n", .mice = {NAGA_X}, .reports = frame(0x1f, 0x0f, 0x84, 3, "01 11")},
         {.name = "trinity set", .args = {"brightness", "matrix", "10"},
          .out = "Brightness set to 10\n", .mice = {TRINITY},
          .reports = frame(0x3f, 0x0f, 0x04, 3, "01 00 0a")},

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "cli_case.hpp"
+#include "process.hpp"
 
 using orlix::test::CliCase;
 using orlix::test::frame;
@@ -80,6 +85,47 @@ std::vector<CliCase> late_cases() {
          .reports = frame(0x3f, 0x04, 0x05, 7, "01 0c 80 0c 80") +
                     frame(0x3f, 0x04, 0x05, 7, "01 0c 80 0c 80")},
     };
+}
+
+/// The lengths of the sleeps in a strace log, in nanoseconds; the zero-length ones that the
+/// virtual-mouse library makes in each ioctl it emulates are left out.
+std::vector<long long> sleeps(const std::string& trace) {
+    static const std::regex sleep(R"(^(clock_)?nanosleep\(.*\{tv_sec=(\d+), tv_nsec=(\d+)\})");
+    std::vector<long long> out;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, sleep)) continue;
+        const long long ns = std::stoll(m[2]) * 1'000'000'000 + std::stoll(m[3]);
+        if (ns != 0) out.push_back(ns);
+    }
+    return out;
+}
+
+// A mouse that never gets ready: each of the five attempts waits the model's answer time after
+// its write (800 us on the Cobra), and a rest of 10 ms separates the attempts. Only the system
+// calls show how long the program sleeps.
+TEST(Waits, AnswerTimeAfterEachWriteAndARestBetweenAttempts) {
+    const auto& strace = orlix::test::usable_strace();
+    if (!strace) GTEST_SKIP() << orlix::test::NEEDS_STRACE;
+    const std::string trace = orlix::test::temp_dir("waits") + "/trace";
+    const auto run = orlix::test::run_case(
+        {.args = {"dpi"},
+         .mice = {"1532:00a3,unready"},
+         .env = {"STRACE=" + *strace, "TRACE=" + trace,
+                 std::string("NO_LEAK_CHECK=") + orlix::test::TRACED_WITHOUT_LEAK_CHECK},
+         .shell =
+             R"(exec "$STRACE" -o "$TRACE" -E "$NO_LEAK_CHECK" -e trace=nanosleep,clock_nanosleep )"
+             R"("$0" "$@")"});
+    EXPECT_EQ(run.completed.err, "Error: device timed out responding to command\n");
+    EXPECT_EQ(run.completed.status, 1);
+    std::ifstream in(trace);
+    std::stringstream log;
+    log << in.rdbuf();
+    constexpr long long ANSWER = 800'000, REST = 10'000'000;
+    EXPECT_EQ(sleeps(log.str()), (std::vector<long long>{ANSWER, REST, ANSWER, REST, ANSWER, REST,
+                                                         ANSWER, REST, ANSWER}))
+        << log.str();
 }
 
 class LateCases : public testing::TestWithParam<CliCase> {};

@@ -18,6 +18,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,18 +164,19 @@ enum class Who { Root, User };
 
 /// The state of /etc/udev inside the sandbox before the run (the machine's own is hidden).
 enum class Etc {
-    NoUdevDir,      ///< no /etc/udev at all
-    EmptyRulesDir,  ///< /etc/udev/rules.d exists, empty
-    OtherRule,      ///< a rule file with other content, mode 0600
-    Rule,           ///< the rule file as installed
-    Legacy,         ///< only the file of an earlier version
-    RuleAndLegacy,  ///< both
-    UdevIsFile,     ///< /etc/udev is a regular file
-    DanglingLink,   ///< the rule path is a symbolic link to nothing
-    LinkToFile,     ///< the rule path is a symbolic link to another file in the directory
-    LinkToDir,      ///< the rule path is a symbolic link to a directory
-    RuleIsDir,      ///< the rule path is a directory
-    RuleIsFifo,     ///< the rule path is a named pipe
+    NoUdevDir,       ///< no /etc/udev at all
+    EmptyRulesDir,   ///< /etc/udev/rules.d exists, empty
+    OtherRule,       ///< a rule file with other content, mode 0600
+    Rule,            ///< the rule file as installed
+    Legacy,          ///< only the file of an earlier version
+    RuleAndLegacy,   ///< both
+    UdevIsFile,      ///< /etc/udev is a regular file
+    DanglingLink,    ///< the rule path is a symbolic link to nothing
+    DanglingLegacy,  ///< the earlier version's path is a symbolic link to nothing
+    LinkToFile,      ///< the rule path is a symbolic link to another file in the directory
+    LinkToDir,       ///< the rule path is a symbolic link to a directory
+    RuleIsDir,       ///< the rule path is a directory
+    RuleIsFifo,      ///< the rule path is a named pipe
 };
 
 enum class Tools { Both, NoUdevadm };
@@ -193,6 +195,8 @@ struct Setup {
     std::string umask = "022";
     bool zero_input = false;  ///< standard input is /dev/zero
     bool packaged = false;    ///< the package's rule is in /usr/lib/udev/rules.d
+    /// A command that runs the binary under test: its path and arguments come after these.
+    std::vector<std::string> launcher = {};
 };
 
 class Sandbox {
@@ -232,8 +236,9 @@ class Sandbox {
                                                     : "writable",
                     setup_.umask,
                     setup_.zero_input ? "zero" : "pipe",
-                    orlix_bin(),
-                    ORLIX_IN_SANDBOX};
+                    orlix_bin()};
+        inv.argv.insert(inv.argv.end(), setup_.launcher.begin(), setup_.launcher.end());
+        inv.argv.push_back(ORLIX_IN_SANDBOX);
         inv.argv.insert(inv.argv.end(), args.begin(), args.end());
         inv.env = base_environment();
         inv.env.insert(inv.env.end(), extra_env.begin(), extra_env.end());
@@ -242,6 +247,11 @@ class Sandbox {
     }
 
     std::string records() const { return read(records_path()).value_or("(no record file)"); }
+
+    /// A file that the run left in the test directory (TEST_DIR inside the sandbox).
+    std::string test_file(std::string_view name) const {
+        return read(usr() + "/lib/orlix-test/" + std::string(name)).value_or("");
+    }
 
     /// The environment the fake udevadm saw (PWD left out), or nothing if it never ran.
     std::string udevadm_environment() const {
@@ -401,6 +411,9 @@ class Sandbox {
                 break;
             case Etc::DanglingLink:
                 fs::create_symlink("/nonexistent/orlix-rule", rule);
+                break;
+            case Etc::DanglingLegacy:
+                fs::create_symlink("/nonexistent/orlix-rule", legacy);
                 break;
             case Etc::LinkToFile:
                 write(rules_d() + "/victim", OTHER_RULE, 0600);
@@ -720,6 +733,58 @@ TEST(UdevRun, UdevadmGetsOnlyASystemPath) {
     EXPECT_EQ(box.udevadm_environment(), "PATH=/usr/bin:/bin:/usr/sbin:/sbin\n");
 }
 
+// A temporary file of the name this run tries first, left by a crashed run, is neither reused
+// nor touched: the rule comes out exactly as generated, however long the leftover was.
+TEST(UdevRun, LeftoverTemporaryFileIsNotReused) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const std::string leftover = fmt::format("{:>20000}", "# left over by a crashed run");
+    ASSERT_GT(leftover.size(), RULE.size());
+    // The shell plants the file under its own process id, which the binary it becomes keeps.
+    const Sandbox box(Etc::EmptyRulesDir,
+                      {.launcher = {"/bin/sh", "-c",
+                                    "printf '%s' \"$1\" >/etc/udev/rules.d/." + RULE_NAME +
+                                        ".$$.0 && shift && exec \"$@\"",
+                                    "sh", leftover}});
+    const Completed r = box.run(Who::Root, {"udev", "install"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(box.rule_file(), RULE);
+    const std::string listing = box.rules_dir();
+    const std::string prefix = "." + RULE_NAME + ".";
+    ASSERT_TRUE(listing.starts_with(prefix)) << listing;
+    const std::string pid =
+        listing.substr(prefix.size(), listing.find('.', prefix.size()) - prefix.size());
+    EXPECT_EQ(listing, prefix + pid + ".0: 644 " + leftover + "\n" + HAS_RULE);
+}
+
+// The new rule is on disk before it takes the old one's name, and the rename is on disk before
+// udev is reloaded: the file is synced, renamed, then its directory is synced.
+TEST(UdevRun, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const auto& strace = usable_strace();
+    if (!strace) GTEST_SKIP() << NEEDS_STRACE;
+    const Sandbox box(
+        Etc::EmptyRulesDir,
+        {.launcher = {*strace, "-o", TEST_DIR + "/trace", "-E", TRACED_WITHOUT_LEAK_CHECK, "-y",
+                      "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-e",
+                      "signal=none"}});
+    const Completed r = box.run(Who::Root, {"udev", "install"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Descriptor numbers, the process id in the temporary name and the blanks that align the
+    // results vary from run to run.
+    static const std::regex descriptor(R"(\d+<)"), pid(R"(\.\d+\.0\b)"), align(R"( +=)");
+    std::string calls;
+    std::istringstream trace(box.test_file("trace"));
+    for (std::string line; std::getline(trace, line);) {
+        if (line.starts_with("+++")) continue;
+        line = std::regex_replace(line, descriptor, "<");
+        line = std::regex_replace(line, pid, ".N.0");
+        calls += std::regex_replace(line, align, " =") + "\n";
+    }
+    const std::string temp = "/etc/udev/rules.d/." + RULE_NAME + ".N.0";
+    EXPECT_EQ(calls, "fsync(<" + temp + ">) = 0\n" + "rename(\"" + temp + "\", \"" + RULES +
+                         "\") = 0\n" + "fsync(</etc/udev/rules.d>) = 0\n");
+}
+
 // ---- show ---------------------------------------------------------------------------------
 
 struct ShowCase {
@@ -745,6 +810,11 @@ const std::vector<ShowCase> SHOW_CASES = {
     {"device text is not looked at", Etc::NoUdevDir, {"--device", "zz", "udev", "show"}, false},
     {"verbose", Etc::Rule, {"-vvv", "udev", "show"}, true},
     {"earlier version's rule", Etc::Legacy, {"udev", "show"}, false, LEGACY_LINE},
+    {"dangling link at the earlier version's path",
+     Etc::DanglingLegacy,
+     {"udev", "show"},
+     false,
+     LEGACY_LINE},
     {"both rules", Etc::RuleAndLegacy, {"udev", "show"}, true, LEGACY_LINE},
     {"packaged rule", Etc::NoUdevDir, {"udev", "show"}, false, PACKAGED_LINE, true},
     {"packaged and earlier rule",

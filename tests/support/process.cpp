@@ -32,6 +32,18 @@ std::vector<std::string> base_environment() {
     return env;
 }
 
+const std::optional<std::string>& usable_strace() {
+    static const std::optional<std::string> path = []() -> std::optional<std::string> {
+        for (const char* candidate : {"/usr/bin/strace", "/bin/strace"}) {
+            if (::access(candidate, X_OK) != 0) continue;
+            const Completed c = run({{candidate, "-o", "/dev/null", "/bin/true"}, {}, {}, 30});
+            if (c.status == 0) return candidate;
+        }
+        return std::nullopt;
+    }();
+    return path;
+}
+
 Completed run(const Invocation& inv) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {

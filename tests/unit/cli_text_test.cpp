@@ -118,6 +118,9 @@ TEST(LogFilter, PatternCompiles) {
     EXPECT_FALSE(logging::compile_pattern(
         logging::parse_filter("trace/^T\\1111111111111111111111111111111"), &warning));
     EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
+    warning.clear();
+    EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/a\\9"), &warning));
+    EXPECT_EQ(warning, "warning: invalid regex filter - backreferences are not supported");
     EXPECT_FALSE(logging::compile_pattern(logging::parse_filter("trace/x{1,1001}"), &warning));
     EXPECT_EQ(warning, "warning: invalid regex filter - invalid repetition size: {1,1001}");
     // A count too large to read is no repetition at all, but text to match.

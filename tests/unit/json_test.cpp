@@ -26,6 +26,7 @@ TEST(JsonString, Escapes) {
     } cases[] = {
         {"", R"("")"},
         {"SIM007c-1", R"("SIM007c-1")"},
+        {" ~", R"(" ~")"},
         {"\"\\/", R"("\"\\/")"},
         {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
         {std::string_view("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},

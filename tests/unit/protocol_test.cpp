@@ -576,6 +576,8 @@ TEST(Protocol, SerialText) {
         {"surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"bytes that never occur", "\xF5\xFE\xFF", "\uFFFD\uFFFD\uFFFD"},
+        {"lead byte above F4", "\xF5\x80\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"overlong four-byte form", "\xF0\x80\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"maximal subparts",
          "a\xF1\x80\x80\xE1\x80\xC2"
          "b\x80"
