@@ -10,9 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < REPORT_LEN) return 0;
     const std::size_t len = size >= WIRE_LEN ? WIRE_LEN : REPORT_LEN;
     const Report a = decode(data, len);
-    (void)read_dpi(a);
-    const DpiStages stages = read_dpi_stages(a);
-    for (const auto& s : stages.stages()) (void)s;
+    // A model's limits, and limits that let every value through to the end of the list.
+    for (const DpiSpec& dpi : {DpiSpec{100, 45000, 5, 0x1f}, DpiSpec{0, 0xffff, 0xff, 0x1f}}) {
+        (void)read_dpi(dpi, a);
+        if (const auto stages = read_dpi_stages(dpi, a)) {
+            for (const auto& s : stages->stages()) (void)s;
+        }
+    }
     for (const auto commands : {PollingCommands::Standard, PollingCommands::HyperPolling}) {
         (void)read_polling_rate(commands, a);
     }

@@ -16,10 +16,21 @@ namespace {
 /// The lines of the text report, one per step of the read.
 enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages, Battery, Idle };
 
+/// The value of a best-effort read, or nothing when it failed. A mouse that is gone ends the
+/// report all the same: every later read would fail too, and the report would pass for whole.
+template <class T>
+hid::Result<std::optional<T>, CommandError> best_effort(hid::Result<T> read) {
+    if (read) return std::optional<T>(std::move(*read));
+    if (read.error().kind() == hid::DeviceError::Kind::Disconnected) {
+        return CommandError::from(read.error());
+    }
+    return std::optional<T>();
+}
+
 /// Fills `r` in report order and calls `show` after each step, so that the text report can
 /// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
-/// failures end the read. The rest is best effort: a zone that cannot be read shows 0, other
-/// settings are left out.
+/// failures end the read. The rest is best effort: a setting that cannot be read is left out,
+/// never shown with a value nobody read.
 template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;
@@ -53,28 +64,31 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
 
     if (model.lighting) {
         for (const hid::Zone& zone : model.lighting->zones) {
-            auto value = hid::get_brightness(device, zone.led_id);
-            r.brightness.push_back({zone.name, value ? *value : std::uint8_t{0}});
-            show(Line::Zone);
+            auto value = best_effort(hid::get_brightness(device, zone.led_id));
+            if (!value) return std::move(value).error();
+            if (*value) {
+                r.brightness.push_back({zone.name, **value});
+                show(Line::Zone);
+            }
         }
     }
     if (model.dpi && model.dpi->max_stages != 0) {
-        if (auto stages = hid::get_dpi_stages(device)) {
-            r.stages = *stages;
-            show(Line::Stages);
-        }
+        auto stages = best_effort(hid::get_dpi_stages(device));
+        if (!stages) return std::move(stages).error();
+        r.stages = *stages;
+        if (r.stages) show(Line::Stages);
     }
     if (model.battery) {
-        if (auto battery = hid::get_battery(device)) {
-            r.battery = *battery;
-            show(Line::Battery);
-        }
+        auto battery = best_effort(hid::get_battery(device));
+        if (!battery) return std::move(battery).error();
+        r.battery = *battery;
+        if (r.battery) show(Line::Battery);
     }
     if (model.idle) {
-        if (auto idle = hid::get_idle_timeout(device)) {
-            r.idle = *idle;
-            show(Line::Idle);
-        }
+        auto idle = best_effort(hid::get_idle_timeout(device));
+        if (!idle) return std::move(idle).error();
+        r.idle = *idle;
+        if (r.idle) show(Line::Idle);
     }
     return {};
 }

@@ -85,6 +85,8 @@ std::string DeviceError::display() const {
             return fmt::format("device returned unknown status byte 0x{:02x}", status_);
         case Kind::InvalidArgument:
             return fmt::format("invalid argument: {}", message());
+        case Kind::Busy:
+            return "the mouse is busy: another orlix process is using it";
     }
     return {};
 }
@@ -144,6 +146,7 @@ std::string DeviceError::debug() const {
         case Kind::InvalidArgument: {
             return "InvalidArgument(" + debug_quoted(message()) + ")";
         }
+        case Kind::Busy: return "Busy";
     }
     return {};
 }
@@ -154,16 +157,19 @@ bool operator==(const DeviceError& a, const DeviceError& b) {
            a.failure_ == b.failure_;
 }
 
-DeviceError classify_hid_failure(HidFailure failure) {
+DeviceError classify_hid_failure(HidFailure failure, HidCall call) {
     std::string text = failure.display();
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     auto has = [&](std::string_view needle) { return text.find(needle) != std::string::npos; };
-    if (has("permission") || has("eacces") || has("access is denied")) {
+    if (call == HidCall::Open &&
+        (has("permission") || has("eacces") || has("access is denied"))) {
         return DeviceError::permission_denied();
     }
-    if (has("no such device") || has("disconnect") || has("not connected") || has("enoent")) {
+    // "No such file or directory": the node went away between enumeration and opening.
+    if (has("no such device") || has("disconnect") || has("not connected") || has("enoent") ||
+        has("no such file or directory")) {
         return DeviceError::disconnected();
     }
     return DeviceError::hid(std::move(failure));

@@ -120,7 +120,8 @@ bool in_range(std::uint16_t v, const DpiSpec& dpi) {
 
 Result<Report> get_dpi_request(const DeviceSpec& spec) {
     if (!spec.dpi) return not_supported();
-    return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_DPI, 0x07), {STORAGE});
+    return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_DPI, 0x07), {STORAGE})
+        .echoing(1);
 }
 
 Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi) {
@@ -134,13 +135,18 @@ Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi) {
                      {STORAGE, hi(v), lo(v), hi(v), lo(v), 0x00, 0x00});
 }
 
-Dpi read_dpi(const Report& answer) {
-    return {be16(answer, 1), be16(answer, 3)};
+Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer) {
+    const Dpi dpi{be16(answer, 1), be16(answer, 3)};
+    if (!in_range(dpi.x, spec) || !in_range(dpi.y, spec)) {
+        return DeviceError::invalid_argument("device returned a DPI out of range");
+    }
+    return dpi;
 }
 
 Result<Report> get_dpi_stages_request(const DeviceSpec& spec) {
     if (!spec.dpi) return not_supported();
-    return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_STAGES, STAGES_SIZE), {STORAGE});
+    return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_STAGES, STAGES_SIZE), {STORAGE})
+        .echoing(1);
 }
 
 Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t active,
@@ -175,13 +181,24 @@ Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t activ
     return r;
 }
 
-DpiStages read_dpi_stages(const Report& answer) {
+Result<DpiStages> read_dpi_stages(const DpiSpec& spec, const Report& answer) {
     DpiStages out;
     out.active = answer.arguments[1];
-    out.count = std::min<std::uint8_t>(answer.arguments[2], MAX_STAGES_READ);
+    const std::uint8_t count = answer.arguments[2];
+    if (count == 0 || count > spec.max_stages || count > MAX_STAGES_READ) {
+        return DeviceError::invalid_argument("device returned a stage count out of range");
+    }
+    if (out.active == 0 || out.active > count) {
+        return DeviceError::invalid_argument("device returned an active stage out of range");
+    }
+    out.count = count;
     for (std::size_t k = 0; k < out.count; ++k) {
         const std::size_t at = 3 + STAGE_RECORD * k;  // record: number, X, Y, two spare bytes
-        out.items[k] = {be16(answer, at + 1), be16(answer, at + 3)};
+        const DpiStage stage{be16(answer, at + 1), be16(answer, at + 3)};
+        if (!in_range(stage.x, spec) || !in_range(stage.y, spec)) {
+            return DeviceError::invalid_argument("device returned a stage DPI out of range");
+        }
+        out.items[k] = stage;
     }
     return out;
 }
@@ -428,7 +445,8 @@ Result<Report> get_brightness_request(const DeviceSpec& spec, std::uint8_t led_i
     const auto txn = brightness_txn(spec);
     if (!txn) return not_supported();
     return with_args(Report::request(*txn, CLASS_LIGHTING, GET_BRIGHTNESS, 0x03),
-                     {STORAGE, led_id});
+                     {STORAGE, led_id})
+        .echoing(2);
 }
 
 std::uint8_t read_brightness(const Report& answer) {

@@ -24,7 +24,7 @@ Status outcome(Result<Report>&& answer) {
 Result<Dpi> get_dpi(const DeviceHandle& handle) {
     auto answer = exchange(handle, get_dpi_request(handle.spec()));
     if (!answer) return std::move(answer).error();
-    return read_dpi(*answer);
+    return read_dpi(*handle.spec().dpi, *answer);
 }
 
 Status set_dpi(const DeviceHandle& handle, std::uint16_t dpi) {
@@ -34,7 +34,7 @@ Status set_dpi(const DeviceHandle& handle, std::uint16_t dpi) {
 Result<DpiStages> get_dpi_stages(const DeviceHandle& handle) {
     auto answer = exchange(handle, get_dpi_stages_request(handle.spec()));
     if (!answer) return std::move(answer).error();
-    return read_dpi_stages(*answer);
+    return read_dpi_stages(*handle.spec().dpi, *answer);
 }
 
 Status set_dpi_stages(const DeviceHandle& handle, std::uint8_t active,

@@ -4,12 +4,14 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <string_view>
@@ -121,6 +123,49 @@ void pause_for(std::chrono::microseconds delay) {
     }
 }
 
+// While another process holds the lock, try again after a rest that grows to this much: short
+// enough that a waiting command starts soon after the other one ends.
+constexpr std::chrono::milliseconds LOCK_RETRY_MAX{10};
+
+DeviceError lock_failure(const std::string& path, int error) {
+    if (error == ENOENT || error == ENODEV || error == ENXIO) return DeviceError::disconnected();
+    return DeviceError::hid(HidFailure::message(
+        fmt::format("Failed to lock the device with path '{}': {}", path, std::strerror(error))));
+}
+
+/// A descriptor of the node at `path` holding an exclusive flock, once no other process holds
+/// one, waiting at most LOCK_WAIT. hidapi keeps its own descriptor to itself, so the lock
+/// lives on a second one: flock locks belong to the open file description, and every opener
+/// of the node sees the same lock, also under umockdev's emulated nodes.
+Result<int> lock_node(const std::string& path) {
+    // No controlling terminal: an emulated node is a terminal; not inherited by children.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return lock_failure(path, errno);
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+    std::chrono::microseconds rest{500};
+    for (bool told = false;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK) {
+            close(fd);
+            return lock_failure(path, error);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            close(fd);
+            return DeviceError::busy();
+        }
+        if (!told && log::enabled(log::Level::Debug, log::TRANSPORT)) {
+            log::write(log::Level::Debug, log::TRANSPORT,
+                       fmt::format("waiting for another process to release {}", debug_quoted(path)));
+        }
+        told = true;
+        pause_for(std::min(rest, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now)));
+        rest = std::min<std::chrono::microseconds>(rest * 2, LOCK_RETRY_MAX);
+    }
+}
+
 }  // namespace
 
 Result<HidContext, InitFailure> HidContext::create() {
@@ -155,6 +200,7 @@ HidContext::~HidContext() {
 
 DeviceHandle::~DeviceHandle() {
     if (device_ != nullptr) hid_close(device_);
+    if (lock_ >= 0) close(lock_);  // drops the lock
 }
 
 Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& spec) {
@@ -174,8 +220,13 @@ Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& sp
                                spec.pid, found->interface_number, debug_quoted(found->path)));
     }
     hid_device* device = hid_open_path(found->path.c_str());
-    if (device == nullptr) return classify_hid_failure(failure_of(nullptr));
-    return DeviceHandle(spec, device);
+    if (device == nullptr) return classify_hid_failure(failure_of(nullptr), HidCall::Open);
+    auto lock = lock_node(found->path);
+    if (!lock) {
+        hid_close(device);
+        return std::move(lock).error();
+    }
+    return DeviceHandle(spec, device, *lock);
 }
 
 Result<DeviceHandle> open_first_supported(const HidContext& context) {
@@ -190,7 +241,7 @@ Result<DeviceHandle> open_first_supported(const HidContext& context) {
         }
         if (!present) continue;
         auto opened = open_device(context, spec);
-        if (opened) return opened;
+        if (opened || opened.error().kind() == DeviceError::Kind::Busy) return opened;
         remembered = std::move(opened).error();
     }
     if (remembered) return std::move(*remembered);
@@ -223,12 +274,15 @@ constexpr int MAX_ATTEMPTS = 5;
 constexpr std::chrono::milliseconds RETRY_REST{10};
 
 /// An answer is a result, or not yet one: the request unprocessed (status 0x00), or an answer
-/// to another request (its class, command id or sequence differ). The match decides first.
+/// to another request (its class, command id or sequence differ, or the target it echoes). The
+/// match decides first.
 enum class Verdict { Result, Unready, Stale };
 
 Verdict judge(const Report& request, const Report& answer) {
+    const auto echoed = request.arguments.begin() + std::min<std::size_t>(request.echoed, ARGS_LEN);
     if (answer.command_class != request.command_class ||
-        answer.command_id != request.command_id || answer.sequence != request.sequence) {
+        answer.command_id != request.command_id || answer.sequence != request.sequence ||
+        !std::equal(request.arguments.begin(), echoed, answer.arguments.begin())) {
         return Verdict::Stale;
     }
     return answer.status == 0x00 ? Verdict::Unready : Verdict::Result;
@@ -260,17 +314,18 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
         if (trace) trace_tx(request);
 
         const int sent = hid_send_feature_report(handle.device(), out.data(), out.size());
-        if (sent < 0) return classify_hid_failure(failure_of(handle.device()));
+        if (sent < 0) return classify_hid_failure(failure_of(handle.device()), HidCall::Exchange);
         if (static_cast<std::size_t>(sent) < out.size()) {
             return classify_hid_failure(
-                HidFailure::partial_write(static_cast<std::size_t>(sent), out.size()));
+                HidFailure::partial_write(static_cast<std::size_t>(sent), out.size()),
+                HidCall::Exchange);
         }
 
         pause_for(handle.response_delay());
 
         WireBuffer in{};
         const int got = hid_get_feature_report(handle.device(), in.data(), in.size());
-        if (got < 0) return classify_hid_failure(failure_of(handle.device()));
+        if (got < 0) return classify_hid_failure(failure_of(handle.device()), HidCall::Exchange);
         const auto n = static_cast<std::size_t>(got);
         if (n != REPORT_LEN && n != WIRE_LEN) return DeviceError::short_read(n, REPORT_LEN);
 
@@ -286,8 +341,8 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
         if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
             log::write(log::Level::Debug, log::TRANSPORT,
                        fmt::format("attempt {} of {}: {}; trying again", attempt, MAX_ATTEMPTS,
-                                   stale ? "stale answer (another request's class, command or "
-                                           "sequence)"
+                                   stale ? "stale answer (another request's class, command, "
+                                           "sequence or target)"
                                          : "answer not ready (status 00)"));
         }
         pause_for(RETRY_REST);

@@ -51,6 +51,7 @@ TEST(DeviceError, DisplayAndDebugTexts) {
          "UnknownStatus(7)"},
         {DeviceError::invalid_argument("expected VID:PID"), "invalid argument: expected VID:PID",
          "InvalidArgument(\"expected VID:PID\")"},
+        {DeviceError::busy(), "the mouse is busy: another orlix process is using it", "Busy"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.display(), c.display);
@@ -69,30 +70,44 @@ TEST(DeviceError, OnlyHidHasACause) {
 
 TEST(ClassifyHidFailure, SortsByTheLowerCasedText) {
     using K = DeviceError::Kind;
-    const std::pair<std::string, K> cases[] = {
-        {"Failed to open a device with path '/dev/hidraw0': Permission denied",
-         K::PermissionDenied},
-        {"PERMISSION and No Such Device", K::PermissionDenied},
-        {"EACCES", K::PermissionDenied},
-        {"Access is denied.", K::PermissionDenied},
-        {"ioctl (SFEATURE): No such device", K::Disconnected},
-        {"device DISCONNECTED", K::Disconnected},
-        {"not connected", K::Disconnected},
-        {"errno EnoEnt", K::Disconnected},
-        {"ioctl (GFEATURE): No such file or directory", K::Hid},
-        {"ioctl (GFEATURE): Broken pipe", K::Hid},
-        {"Perm\xc4\xb0ssion", K::Hid},  // only ASCII letters are folded
+    struct Case {
+        std::string text;
+        K open;      ///< the failure of opening the node
+        K exchange;  ///< the same failure on a read or write of an open node
     };
-    for (const auto& [text, kind] : cases) {
-        const DeviceError e = classify_hid_failure(HidFailure::message(text));
-        EXPECT_EQ(e.kind(), kind) << text;
-        if (kind == K::Hid) {
-            ASSERT_NE(e.cause(), nullptr);
-            EXPECT_EQ(e.cause()->text(), text) << "the failure is kept unchanged";
-        } else {
-            EXPECT_EQ(e.cause(), nullptr) << "the failure is dropped";
+    const Case cases[] = {
+        {"Failed to open a device with path '/dev/hidraw0': Permission denied",
+         K::PermissionDenied, K::Hid},
+        {"PERMISSION and No Such Device", K::PermissionDenied, K::Disconnected},
+        {"EACCES", K::PermissionDenied, K::Hid},
+        {"Access is denied.", K::PermissionDenied, K::Hid},
+        {"ioctl (SFEATURE): Permission denied", K::PermissionDenied, K::Hid},
+        {"ioctl (SFEATURE): No such device", K::Disconnected, K::Disconnected},
+        {"device DISCONNECTED", K::Disconnected, K::Disconnected},
+        {"not connected", K::Disconnected, K::Disconnected},
+        {"errno EnoEnt", K::Disconnected, K::Disconnected},
+        // The node went away between enumeration and opening.
+        {"Failed to open a device with path '/dev/hidraw0': No such file or directory",
+         K::Disconnected, K::Disconnected},
+        {"ioctl (GFEATURE): Broken pipe", K::Hid, K::Hid},
+        {"Perm\xc4\xb0ssion", K::Hid, K::Hid},  // only ASCII letters are folded
+    };
+    for (const Case& c : cases) {
+        for (const auto& [call, kind] : {std::pair{HidCall::Open, c.open},
+                                        std::pair{HidCall::Exchange, c.exchange}}) {
+            SCOPED_TRACE(call == HidCall::Open ? "open" : "exchange");
+            const DeviceError e = classify_hid_failure(HidFailure::message(c.text), call);
+            EXPECT_EQ(e.kind(), kind) << c.text;
+            if (kind == K::Hid) {
+                ASSERT_NE(e.cause(), nullptr);
+                EXPECT_EQ(e.cause()->text(), c.text) << "the failure is kept unchanged";
+            } else {
+                EXPECT_EQ(e.cause(), nullptr) << "the failure is dropped";
+            }
         }
     }
-    EXPECT_EQ(classify_hid_failure(HidFailure::partial_write(90, 91)).kind(), K::Hid);
-    EXPECT_EQ(classify_hid_failure(HidFailure::no_message()).kind(), K::Hid);
+    for (const HidCall call : {HidCall::Open, HidCall::Exchange}) {
+        EXPECT_EQ(classify_hid_failure(HidFailure::partial_write(90, 91), call).kind(), K::Hid);
+        EXPECT_EQ(classify_hid_failure(HidFailure::no_message(), call).kind(), K::Hid);
+    }
 }

@@ -18,8 +18,9 @@ namespace orlix::hid {
 
 // Readable failure output for the two value types compared below.
 void PrintTo(const Report& r, std::ostream* os) {
-    *os << fmt::format("txn={:02x} class={:02x} cmd={:02x} size={} args=[{:02x}]", r.transaction_id,
-                       r.command_class, r.command_id, r.data_size, fmt::join(r.arguments, " "));
+    *os << fmt::format("txn={:02x} class={:02x} cmd={:02x} size={} args=[{:02x}] echoed={}",
+                       r.transaction_id, r.command_class, r.command_id, r.data_size,
+                       fmt::join(r.arguments, " "), r.echoed);
 }
 void PrintTo(const DeviceError& e, std::ostream* os) {
     *os << e.debug();
@@ -142,14 +143,16 @@ TEST(Protocol, RequestBytes) {
         Report want;
     };
     const Case cases[] = {
-        {"dpi read", get_dpi_request(FULL), request(0x1f, 0x04, 0x85, 7, {0x01})},
+        // Reads that name a target expect their answers to repeat it.
+        {"dpi read", get_dpi_request(FULL), request(0x1f, 0x04, 0x85, 7, {0x01}).echoing(1)},
         {"dpi 800", set_dpi_request(FULL, 800),
          request(0x1f, 0x04, 0x05, 7, {0x01, 0x03, 0x20, 0x03, 0x20, 0x00, 0x00})},
         {"dpi 45000", set_dpi_request(FULL, 45000),
          request(0x1f, 0x04, 0x05, 7, {0x01, 0xaf, 0xc8, 0xaf, 0xc8})},
         {"dpi at the minimum", set_dpi_request(FULL, 100),
          request(0x1f, 0x04, 0x05, 7, {0x01, 0x00, 0x64, 0x00, 0x64})},
-        {"stages read", get_dpi_stages_request(FULL), request(0x1f, 0x04, 0x86, 38, {0x01})},
+        {"stages read", get_dpi_stages_request(FULL),
+         request(0x1f, 0x04, 0x86, 38, {0x01}).echoing(1)},
         {"two stages, active 2", set_dpi_stages_request(FULL, 2, two),
          request(0x1f, 0x04, 0x06, 38,
                  {0x01, 0x02, 0x02,                          //
@@ -180,11 +183,11 @@ TEST(Protocol, RequestBytes) {
         {"brightness write", set_brightness_request(FULL, 0x04, 200),
          request(0x2f, 0x0f, 0x04, 3, {0x01, 0x04, 200})},
         {"brightness read", get_brightness_request(FULL, 0x01),
-         request(0x2f, 0x0f, 0x84, 3, {0x01, 0x01})},
+         request(0x2f, 0x0f, 0x84, 3, {0x01, 0x01}).echoing(2)},
         {"brightness write, Naga Trinity", set_brightness_request(TRINITY, 0x00, 0),
          request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x00})},
         {"brightness read, Naga Trinity", get_brightness_request(TRINITY, 0x00),
-         request(0x3f, 0x0f, 0x84, 3, {0x01, 0x00})},
+         request(0x3f, 0x0f, 0x84, 3, {0x01, 0x00}).echoing(2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,7 +435,6 @@ TEST(Protocol, EffectCodesAreTheStoredVocabulary) {
 }
 
 TEST(Protocol, ScalarAnswers) {
-    EXPECT_EQ(read_dpi(answer({0x01, 0x03, 0x20, 0x06, 0x40})), (Dpi{800, 1600}));
     EXPECT_EQ(read_idle_timeout(answer({0x00, 0x00})), 0);
     EXPECT_EQ(read_idle_timeout(answer({0x04, 0xb0})), 1200) << "not compared with the limits";
     EXPECT_EQ(read_firmware(answer({2, 10})), (FirmwareVersion{2, 10}));
@@ -512,13 +514,38 @@ TEST(Protocol, BatteryScales) {
     }
 }
 
+TEST(Protocol, DpiAnswers) {
+    const DpiSpec dpi = *FULL.dpi;  // 100..45000
+    struct Case {
+        std::uint16_t x, y;
+        bool held;  ///< within the model's limits
+    };
+    const Case cases[] = {
+        {800, 1600, true}, {100, 45000, true}, {99, 800, false},
+        {800, 45001, false}, {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{}", c.x, c.y));
+        const auto got = read_dpi(dpi, answer({0x01, static_cast<std::uint8_t>(c.x >> 8),
+                                               static_cast<std::uint8_t>(c.x),
+                                               static_cast<std::uint8_t>(c.y >> 8),
+                                               static_cast<std::uint8_t>(c.y)}));
+        if (c.held) {
+            ASSERT_TRUE(got.ok()) << got.error().debug();
+            EXPECT_EQ(*got, (Dpi{c.x, c.y}));
+        } else {
+            EXPECT_EQ(error_of(got), invalid("device returned a DPI out of range"));
+        }
+    }
+}
+
 TEST(Protocol, StageAnswers) {
     // Every record's number and trailing bytes hold junk: only X and Y are read.
-    auto stages_answer = [](std::uint8_t active, std::uint8_t count) {
+    auto stages_answer = [](std::uint8_t active, std::uint8_t count, std::uint16_t first = 1000) {
         Report r = answer({0x01, active, count});
         for (std::size_t k = 0; 3 + 7 * k + 7 <= ARGS_LEN; ++k) {
             const std::size_t at = 3 + 7 * k;
-            const auto x = static_cast<std::uint16_t>(1000 + k);
+            const auto x = static_cast<std::uint16_t>(first + k);
             const auto y = static_cast<std::uint16_t>(2000 + k);
             r.arguments[at] = 0xee;
             r.arguments[at + 1] = static_cast<std::uint8_t>(x >> 8);
@@ -530,19 +557,52 @@ TEST(Protocol, StageAnswers) {
         }
         return r;
     };
+    const char* COUNT = "device returned a stage count out of range";
+    const char* ACTIVE = "device returned an active stage out of range";
+    const char* VALUE = "device returned a stage DPI out of range";
+    const DpiSpec five = *FULL.dpi;
+    const DpiSpec one = *ONE_STAGE.dpi;
+    // A model with more stages than an answer holds: the answer's room decides.
+    const DpiSpec many{100, 45000, 20, 0x1f};
     struct Case {
+        const DpiSpec& spec;
         std::uint8_t active, count;
-        std::size_t listed;
+        const char* error;  ///< nullptr: the list is read
+        std::uint16_t first = 1000;
     };
-    const Case cases[] = {{1, 0, 0}, {2, 2, 2}, {5, 5, 5}, {0, 11, 11}, {9, 20, 11}, {1, 255, 11}};
+    const Case cases[] = {
+        {five, 2, 2, nullptr},
+        {five, 5, 5, nullptr},
+        {five, 1, 1, nullptr},
+        {one, 1, 1, nullptr},
+        {many, 11, 11, nullptr},
+        {five, 1, 0, COUNT},
+        {five, 1, 6, COUNT},
+        {one, 1, 2, COUNT},
+        {many, 1, 12, COUNT},
+        {five, 1, 255, COUNT},
+        {five, 0, 3, ACTIVE},
+        {five, 4, 3, ACTIVE},
+        {five, 228, 5, ACTIVE},
+        {five, 1, 3, VALUE, 0},
+        {five, 1, 3, VALUE, 99},
+        {five, 1, 2, VALUE, 45000},  // the second stage is 45000 + 1
+        {five, 1, 2, nullptr, 100},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(fmt::format("active {} count {}", c.active, c.count));
-        const DpiStages got = read_dpi_stages(stages_answer(c.active, c.count));
-        EXPECT_EQ(got.active, c.active);
-        ASSERT_EQ(got.stages().size(), c.listed);
-        for (std::size_t k = 0; k < c.listed; ++k) {
-            EXPECT_EQ(got.stages()[k], (DpiStage{static_cast<std::uint16_t>(1000 + k),
-                                                 static_cast<std::uint16_t>(2000 + k)}))
+        SCOPED_TRACE(fmt::format("max {} active {} count {} first X {}", c.spec.max_stages,
+                                 c.active, c.count, c.first));
+        const auto got = read_dpi_stages(c.spec, stages_answer(c.active, c.count, c.first));
+        if (c.error) {
+            EXPECT_EQ(error_of(got), invalid(c.error));
+            continue;
+        }
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(got->active, c.active);
+        ASSERT_EQ(got->stages().size(), c.count);
+        for (std::size_t k = 0; k < c.count; ++k) {
+            EXPECT_EQ(got->stages()[k], (DpiStage{static_cast<std::uint16_t>(c.first + k),
+                                                  static_cast<std::uint16_t>(2000 + k)}))
                 << "stage " << k;
         }
     }

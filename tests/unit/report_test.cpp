@@ -31,6 +31,7 @@ TEST(Report, ChecksumCoversSequenceThroughLastArgumentOnly) {
     other = r;
     other.sequence = 0x0102;
     EXPECT_EQ(encode(other)[89], base ^ 0x01 ^ 0x02);
+    EXPECT_EQ(encode(r.echoing(2)), encode(r)) << "what the answer must repeat is not sent";
 }
 
 TEST(Report, SequenceIsBigEndianAndRoundTrips) {

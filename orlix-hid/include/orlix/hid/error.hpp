@@ -59,6 +59,7 @@ public:
         CommandNotSupported,
         UnknownStatus,
         InvalidArgument,
+        Busy,
     };
 
     static DeviceError hid(HidFailure failure);
@@ -74,6 +75,8 @@ public:
     static DeviceError unknown_status(std::uint8_t status);
     /// `message` must be a static text: the error keeps the pointer.
     static DeviceError invalid_argument(const char* message);
+    /// Another process held the mouse for longer than the open waits.
+    static DeviceError busy() { return DeviceError(Kind::Busy); }
 
     Kind kind() const { return kind_; }
     std::uint16_t vid() const { return vid_; }
@@ -108,7 +111,13 @@ private:
 /// `text` in double quotes, with quotes, backslashes and control characters escaped.
 std::string debug_quoted(std::string_view text);
 
-/// Sorts a hidapi failure into PermissionDenied, Disconnected or Hid by its text.
-DeviceError classify_hid_failure(HidFailure failure);
+/// The hidapi call that failed. Only opening can be refused for want of access rights: once
+/// the node is open, a refused read or write is an I/O failure like any other, and telling the
+/// user to install the access rule would send them the wrong way.
+enum class HidCall : std::uint8_t { Open, Exchange };
+
+/// Sorts a hidapi failure by its text: PermissionDenied (opening only), Disconnected (the
+/// device or its node is gone) or Hid.
+DeviceError classify_hid_failure(HidFailure failure, HidCall call);
 
 }  // namespace orlix::hid

@@ -4,7 +4,11 @@
 // Each device operation is a builder (model checks, then the request), `transact`, and a reader
 // of the answer. Builders and readers are pure and allocate nothing (except the serial text), so
 // the protocol can be tested and fuzzed without a mouse. A builder checks the model's capability
-// group before its values, and fails without producing a request.
+// group before its values, and fails without producing a request. A read that names a target
+// (the storage byte, an LED id) declares how many argument bytes its answer repeats
+// (`Report::echoing`), so that an answer for another target is never taken for its value. A
+// reader refuses values the model cannot hold (InvalidArgument "device returned ...") rather
+// than pass them on as facts.
 
 #include <array>
 #include <cstddef>
@@ -32,19 +36,25 @@ struct RequestList {
 
 // DPI and DPI stages (dpi group).
 
+/// Its answer repeats the storage byte.
 Result<Report> get_dpi_request(const DeviceSpec& spec);
 /// InvalidArgument "DPI out of range for this device" outside the model's min..max.
 Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi);
-/// X and Y from argument bytes 1..4, big-endian.
-Dpi read_dpi(const Report& answer);
+/// X and Y from argument bytes 1..4, big-endian; "device returned a DPI out of range" when
+/// either lies outside the model's min..max.
+Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer);
 
+/// Its answer repeats the storage byte.
 Result<Report> get_dpi_stages_request(const DeviceSpec& spec);
 /// Checks, in order: the count (1..max_stages), the active number (1..count), every stage value
 /// (min..max). The first failure is the result.
 Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t active,
                                       std::span<const DpiStage> stages);
-/// Active number and up to MAX_STAGES_READ stages, however large the count the mouse claims.
-DpiStages read_dpi_stages(const Report& answer);
+/// Active number and stages. Refused, in this order: a count of 0, above the model's
+/// max_stages or above what the answer holds ("device returned a stage count out of range"),
+/// an active number outside 1..count ("... an active stage out of range"), a stage value
+/// outside the model's min..max ("... a stage DPI out of range").
+Result<DpiStages> read_dpi_stages(const DpiSpec& spec, const Report& answer);
 
 // Polling rate (polling group). The group's command set decides the bytes.
 
@@ -103,6 +113,7 @@ std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid);
 /// Transaction id of the brightness requests: the lighting txn, but 0x3F on the Naga Trinity.
 Result<Report> set_brightness_request(const DeviceSpec& spec, std::uint8_t led_id,
                                       std::uint8_t brightness);
+/// Its answer repeats the storage byte and the LED id.
 Result<Report> get_brightness_request(const DeviceSpec& spec, std::uint8_t led_id);
 std::uint8_t read_brightness(const Report& answer);
 

@@ -22,6 +22,10 @@ struct Report {
     std::uint8_t command_class = 0;
     std::uint8_t command_id = 0;
     std::array<std::uint8_t, ARGS_LEN> arguments{};
+    /// Not on the wire. In a request: how many leading argument bytes its answer repeats (the
+    /// storage byte, an LED id: the target it names). An answer whose bytes differ there is one
+    /// to another request. 0 in a decoded answer.
+    std::uint8_t echoed = 0;
 
     /// A request with these four fields set and everything else zero.
     static constexpr Report request(std::uint8_t txn, std::uint8_t command_class,
@@ -31,6 +35,13 @@ struct Report {
         r.command_class = command_class;
         r.command_id = command_id;
         r.data_size = data_size;
+        return r;
+    }
+
+    /// This request, with its answer bound to repeat the first `count` argument bytes.
+    constexpr Report echoing(std::uint8_t count) const {
+        Report r = *this;
+        r.echoed = count;
         return r;
     }
 

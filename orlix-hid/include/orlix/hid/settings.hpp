@@ -31,8 +31,8 @@ inline constexpr std::size_t MAX_STAGES_WRITTEN = 5;
 
 /// The stage list as the mouse reports it. Fixed capacity, no heap.
 struct DpiStages {
-    std::uint8_t active = 0;  ///< 1-based, unchecked: may be 0 or beyond the list
-    std::uint8_t count = 0;   ///< stages held in `items`, at most MAX_STAGES_READ
+    std::uint8_t active = 0;  ///< 1-based: one of the stages
+    std::uint8_t count = 0;   ///< stages held in `items`: 1 to the model's max_stages
     std::array<DpiStage, MAX_STAGES_READ> items{};
 
     /// The stages in the mouse's order.
@@ -53,11 +53,13 @@ struct FirmwareVersion {
     friend bool operator==(const FirmwareVersion&, const FirmwareVersion&) = default;
 };
 
-/// Current DPI. Needs the dpi group.
+/// Current DPI. Needs the dpi group. InvalidArgument when the mouse answers with a value
+/// outside the model's limits.
 Result<Dpi> get_dpi(const DeviceHandle& handle);
 /// Sets both axes to `dpi`. InvalidArgument when outside the model's min..max; nothing sent then.
 Status set_dpi(const DeviceHandle& handle, std::uint16_t dpi);
-/// The stored stage list and the active stage. Needs the dpi group.
+/// The stored stage list and the active stage. Needs the dpi group. InvalidArgument when the
+/// answer holds a count, active number or stage the model cannot have.
 Result<DpiStages> get_dpi_stages(const DeviceHandle& handle);
 /// Writes the stage list with `active` (1-based) selected. Refused before sending when the
 /// count, the active number or any stage value is out of range.

@@ -54,12 +54,21 @@ private:
     bool owns_library_;
 };
 
-/// One opened mouse. Closes its hidapi device when released, on every path.
+/// How long opening a mouse waits for another process that is using it: long enough for the
+/// slowest model's longest command (`info` on a 400 ms model takes about 3.3 s).
+inline constexpr std::chrono::seconds LOCK_WAIT{5};
+
+/// One opened mouse, and the exclusive lock that keeps other orlix processes off it while the
+/// handle lives. Closes its hidapi device, then drops the lock, when released, on every path.
 class DeviceHandle {
 public:
-    DeviceHandle(const DeviceSpec& spec, hid_device_* device) : spec_(&spec), device_(device) {}
+    /// `lock` is a descriptor of the node holding its lock, owned from now on; -1 for none.
+    DeviceHandle(const DeviceSpec& spec, hid_device_* device, int lock)
+        : spec_(&spec), device_(device), lock_(lock) {}
     DeviceHandle(DeviceHandle&& other) noexcept
-        : spec_(other.spec_), device_(std::exchange(other.device_, nullptr)) {}
+        : spec_(other.spec_),
+          device_(std::exchange(other.device_, nullptr)),
+          lock_(std::exchange(other.lock_, -1)) {}
     DeviceHandle& operator=(DeviceHandle&&) = delete;
     DeviceHandle(const DeviceHandle&) = delete;
     ~DeviceHandle();
@@ -72,6 +81,7 @@ public:
 private:
     const DeviceSpec* spec_;
     hid_device_* device_;
+    int lock_;
 };
 
 /// One supported interface found in the snapshot.
@@ -87,9 +97,12 @@ struct VidPid {
     friend bool operator==(const VidPid&, const VidPid&) = default;
 };
 
-/// Opens the interface of the snapshot that belongs to this catalogued model.
+/// Opens the interface of the snapshot that belongs to this catalogued model and locks its node
+/// (an exclusive flock on a descriptor of its own), waiting up to LOCK_WAIT while another
+/// process holds it; then Busy.
 Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& spec);
-/// Opens the first catalogued model (catalogue order) that is present and can be opened.
+/// Opens the first catalogued model (catalogue order) that is present and can be opened. A
+/// busy mouse ends the search: the command is not turned on another one.
 Result<DeviceHandle> open_first_supported(const HidContext& context);
 /// With a target: the catalogued model with that pair; without: the first supported one.
 Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid> target);
@@ -97,9 +110,10 @@ Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid
 std::vector<SupportedDevice> list_supported(const HidContext& context);
 
 /// One exchange: write the request, wait the model's answer time, read the answer, check it.
-/// An answer not ready yet (status 0x00) or one to another request repeats the whole exchange
-/// after a 10 ms rest, up to 5 exchanges; then CommandTimeout or ResponseMismatch. Every other
-/// failure ends it at once. Returns the answer.
+/// An answer not ready yet (status 0x00) or one to another request (its class, command id or
+/// sequence differ, or it does not repeat the request's first `echoed` argument bytes) repeats
+/// the whole exchange after a 10 ms rest, up to 5 exchanges; then CommandTimeout or
+/// ResponseMismatch. Every other failure ends it at once. Returns the answer.
 Result<Report> transact(const DeviceHandle& handle, const Report& request);
 /// One exchange per request, in order; the first failure ends it and the rest are not sent.
 Status transact_each(const DeviceHandle& handle, std::span<const Report> requests);
