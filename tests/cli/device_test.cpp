@@ -106,7 +106,11 @@ std::vector<CliCase> exchange_cases() {
     const std::string unready_rx =
         "[TRACE orlix_hid::transport] RX status=00 args=[01, 00, 00, 00, 00, 00, 00]\n";
     const std::string not_ready = "answer not ready (status 00)";
-    const std::string stale = "stale answer (another request's class, command or sequence)";
+    const std::string stale =
+        "stale answer (another request's class, command, sequence or target)";
+    // An answer for another storage byte than the request's 01.
+    const std::string other_storage_rx =
+        "[TRACE orlix_hid::transport] RX status=02 args=[00, 03, 20, 03, 20, 00, 00]\n";
     // `failed` attempts that each end in `answer` and are tried again for `reason`.
     auto tried_again = [&](int failed, const std::string& answer, const std::string& reason) {
         std::string err = open;
@@ -137,9 +141,13 @@ std::vector<CliCase> exchange_cases() {
         row("refused write", "write-errno=EPIPE", "",
             tx + "Error: HID I/O error: hidapi error: ioctl (SFEATURE): Broken pipe\n\nCaused by:\n"
                  "    hidapi error: ioctl (SFEATURE): Broken pipe\n", 1),
+        // Access refused on a node already open is no matter for the access rule.
         row("access lost on write", "write-errno=EACCES", "",
-            tx + "Error: permission denied opening Razer HID device. Run `orlix udev install` to "
-                 "grant the local user access on Linux, or run with sudo\n", 1),
+            tx + "Error: HID I/O error: hidapi error: ioctl (SFEATURE): Permission denied\n\n"
+                 "Caused by:\n    hidapi error: ioctl (SFEATURE): Permission denied\n", 1),
+        row("access lost on read", "read-errno=EACCES", "",
+            tx + "Error: HID I/O error: hidapi error: ioctl (GFEATURE): Permission denied\n\n"
+                 "Caused by:\n    hidapi error: ioctl (GFEATURE): Permission denied\n", 1),
         row("partial write", "partial-write=90", "",
             tx + "Error: HID I/O error: Failed to send all data: only sent 90 out of 91 bytes\n\n"
                  "Caused by:\n    Failed to send all data: only sent 90 out of 91 bytes\n", 1),
@@ -159,6 +167,9 @@ std::vector<CliCase> exchange_cases() {
         row("mismatch before status", "cmd=86,status=05", "", tried_again(4, rx_line("05"), stale) + tx_line + rx_line("05") + mismatch, 1, 5),
         row("mismatch before status 00", "seq=0001,status=00", "", tried_again(4, rx_line("00"), stale) + tx_line + rx_line("00") + mismatch, 1, 5),
         row("stale first answer", "stale@1", "800x800\n", tried_again(1, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 2),
+        // The read names storage 01: an answer that does not repeat it is for another request.
+        row("answer for another storage", "answer=00@1", "800x800\n", tried_again(1, other_storage_rx, stale) + tx_line + rx_line("02"), 0, 2),
+        row("never the storage asked for", "answer=00", "", tried_again(4, other_storage_rx, stale) + tx_line + other_storage_rx + mismatch, 1, 5),
         row("stale four times", "stale@1-4", "800x800\n", tried_again(4, rx_line("02"), stale) + tx_line + rx_line("02"), 0, 5),
         // Status 00: not processed yet, so not a result either.
         row("status 00", "status=00", "", tried_again(4, rx_line("00"), not_ready) + tx_line + rx_line("00") + timeout, 1, 5),

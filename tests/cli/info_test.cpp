@@ -2,6 +2,8 @@
 // reads end it and which are passed over, and how the identity answers are decoded.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "cli_case.hpp"
 
 using orlix::test::CliCase;
@@ -67,10 +69,19 @@ std::vector<CliCase> report_cases() {
          .args = {"info"},
          .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + STAGES_LINE + BATTERY_LINE + IDLE_LINE,
          .mice = {DEATHADDER}, .reports = ALL_READS},
+        // A stage list the model cannot have is a failed read: left out like one.
         {.name = "empty stage list", .args = {"info"},
-         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + "Stages:   active=stage 0 []\n" +
-                BATTERY_LINE + IDLE_LINE,
-         .mice = {DEATHADDER + ",stages=0:"}},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",stages=0:"}, .reports = ALL_READS},
+        {.name = "six stages on a five-stage model", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",stages=1:800/800/800/800/800/800"}, .reports = ALL_READS},
+        {.name = "active stage 228", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",stages=228:800/1600"}, .reports = ALL_READS},
+        {.name = "a stage of 0x0", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",stages=1:800/0"}, .reports = ALL_READS},
         {.name = "abyssus has poll only", .args = {"info"}, .out = abyssus("SIM0020-1"),
          .mice = {ABYSSUS}, .reports = ABYSSUS_READS},
         {.name = "trinity brightness txn and one stage",
@@ -128,10 +139,19 @@ std::vector<CliCase> report_cases() {
 
 std::vector<CliCase> failure_cases() {
     return {
+        // A zone that cannot be read is left out, not shown as 0.
         {.name = "logo brightness fails", .args = {"info"},
-         .out = HEAD + IDENTITY + DPI_POLL + "Brightness (Logo): 0\n" + STAGES_LINE +
-                BATTERY_LINE + IDLE_LINE,
+         .out = HEAD + IDENTITY + DPI_POLL + STAGES_LINE + BATTERY_LINE + IDLE_LINE,
          .mice = {DEATHADDER + ",status=03@0f:84"}, .reports = ALL_READS},
+        // EACCES on an open node is an I/O failure like another, not a reason to install rules.
+        {.name = "access lost on a best-effort read", .args = {"info"},
+         .out = HEAD + IDENTITY + DPI_POLL + STAGES_LINE + BATTERY_LINE + IDLE_LINE,
+         .mice = {DEATHADDER + ",read-errno=EACCES@5"}, .reports = ALL_READS},
+        {.name = "access lost on an essential read", .args = {"info"}, .out = HEAD + IDENTITY,
+         .err = "Error: HID I/O error: hidapi error: ioctl (SFEATURE): Permission denied\n\n"
+                "Caused by:\n    hidapi error: ioctl (SFEATURE): Permission denied\n",
+         .status = 1, .mice = {DEATHADDER + ",write-errno=EACCES@3"},
+         .reports = FIRMWARE + SERIAL + DPI},
         {.name = "first zone fails second goes on", .args = {"info"},
          .out = "orlix:    {BUILD_ID}\n"
                 "Device:   Razer Basilisk V3\n"
@@ -139,7 +159,6 @@ std::vector<CliCase> failure_cases() {
                 "Serial:   SIM0099-1\n"
                 "DPI:      800x800\n"
                 "Poll:     1000 Hz\n"
-                "Brightness (Logo): 0\n"
                 "Brightness (Scroll): 255\n"
                 "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n",
          .mice = {"1532:0099,read-errno=EPIPE@5"},
@@ -214,6 +233,76 @@ std::vector<CliCase> identity_cases() {
     };
 }
 
+/// A mouse that goes away at any exchange ends the report with the disconnection, never with
+/// a report that passes for whole: in text after the lines already read, with --json with
+/// nothing on standard output.
+std::vector<CliCase> disconnect_cases() {
+    // Each exchange of the report, and the text it completes (the battery line needs three).
+    const std::pair<std::string, std::string> exchanges[] = {
+        {FIRMWARE, "Firmware: v1.0\n"}, {SERIAL, "Serial:   SIM007c-1\n"},
+        {DPI, "DPI:      800x800\n"},    {POLL, "Poll:     1000 Hz\n"},
+        {LOGO, BRIGHTNESS},              {STAGES, STAGES_LINE},
+        {LEVEL, ""},                     {CHARGING, ""},
+        {THRESHOLD, BATTERY_LINE},       {IDLE, IDLE_LINE},
+    };
+    std::vector<CliCase> out;
+    std::string printed = HEAD;
+    std::string written;
+    for (std::size_t i = 0; i < std::size(exchanges); ++i) {
+        const std::string n = std::to_string(i + 1);
+        written += exchanges[i].first;
+        for (const std::string fault : {"write-errno=ENODEV@", "read-errno=ENODEV@"}) {
+            const std::string side = fault.substr(0, fault.find('-'));
+            for (const bool json : {false, true}) {
+                CliCase c{.name = "gone at exchange " + n + " on " + side + (json ? " json" : ""),
+                          .args = {"info"},
+                          .out = json ? "" : printed,
+                          .err = "Error: Razer device disconnected\n",
+                          .status = 1,
+                          .mice = {DEATHADDER + "," + fault + n},
+                          .reports = written};
+                if (json) c.args.insert(c.args.begin(), "--json");
+                out.push_back(std::move(c));
+            }
+        }
+        printed += exchanges[i].second;
+    }
+    return out;
+}
+
+/// Zone reads name their LED: an answer for another LED is stale and asked again, never shown
+/// as this zone's value. The Lancehead (Wireless) has four zones, every txn 0x3f but idle's.
+std::vector<CliCase> zone_target_cases() {
+    const std::string head = "orlix:    {BUILD_ID}\nDevice:   Razer Lancehead (Wireless)\n"
+                             "Firmware: v1.0\nSerial:   SIM005a-1\n" + DPI_POLL;
+    const std::string rest = STAGES_LINE + BATTERY_LINE + IDLE_LINE;
+    auto zone = [](const char* led) { return frame(0x3f, 0x0f, 0x84, 0x03, std::string("01 ") + led); };
+    const std::string before = FIRMWARE + SERIAL + DPI + POLL;
+    const std::string after = STAGES + LEVEL + CHARGING + THRESHOLD + IDLE;
+    const std::string zones =
+        "Brightness (Logo): 40\nBrightness (Scroll): 40\nBrightness (Left): 40\n"
+        "Brightness (Right): 40\n";
+    return {
+        // Exchange 5 reads Logo (04); the mouse answers for Scroll (01) with another value.
+        {.name = "another zone's answer is asked again", .args = {"info"},
+         .out = head + zones + rest,
+         .mice = {"1532:005a,brightness=40,answer=0101ff@5"},
+         .reports = before + zone("04") + zone("04") + zone("01") + zone("11") + zone("10") + after},
+        {.name = "another storage byte is asked again", .args = {"info"},
+         .out = head + zones + rest,
+         .mice = {"1532:005a,brightness=40,answer=0004ff@5-6"},
+         .reports = before + zone("04") + zone("04") + zone("04") + zone("01") + zone("11") +
+                    zone("10") + after},
+        // Never the right LED: the zone is left out, the report goes on.
+        {.name = "a zone that never answers for itself is left out", .args = {"info"},
+         .out = head + "Brightness (Logo): 40\nBrightness (Scroll): 40\nBrightness (Right): 40\n" +
+                rest,
+         .mice = {"1532:005a,brightness=40,answer=0110ff@7-11"},
+         .reports = before + zone("04") + zone("01") + zone("11") + zone("11") + zone("11") +
+                    zone("11") + zone("11") + zone("10") + after},
+    };
+}
+
 class InfoCases : public testing::TestWithParam<CliCase> {};
 TEST_P(InfoCases, Run) { orlix::test::check_case(GetParam()); }
 
@@ -221,5 +310,7 @@ auto row_name = [](const auto& i) { return orlix::test::case_name(i.param); };
 INSTANTIATE_TEST_SUITE_P(Report, InfoCases, testing::ValuesIn(report_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Failures, InfoCases, testing::ValuesIn(failure_cases()), row_name);
 INSTANTIATE_TEST_SUITE_P(Identity, InfoCases, testing::ValuesIn(identity_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(Disconnect, InfoCases, testing::ValuesIn(disconnect_cases()), row_name);
+INSTANTIATE_TEST_SUITE_P(ZoneTarget, InfoCases, testing::ValuesIn(zone_target_cases()), row_name);
 
 }  // namespace

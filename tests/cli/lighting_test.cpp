@@ -208,9 +208,20 @@ std::vector<CliCase> brightness_cases() {
          .reports = frame(0x3f, 0x0f, 0x04, 3, "01 04 00")},
         {.name = "read", .args = {"brightness"}, .out = "77\n", .mice = {DEATHADDER + ",brightness=77"},
          .reports = frame(0x3f, 0x0f, 0x84, 3, "01 04")},
+        // Bytes 0 and 1 repeat the storage byte and LED id asked for; 3 on are not read.
         {.name = "read takes only byte 2", .args = {"brightness", "logo"}, .out = "200\n",
-         .mice = {DEATHADDER + ",answer=fffec8fd7f@0f:84"},
+         .mice = {DEATHADDER + ",answer=0104c8fd7f@0f:84"},
          .reports = frame(0x3f, 0x0f, 0x84, 3, "01 04")},
+        // An answer for another LED (here the right side's) is asked again, never shown.
+        {.name = "another zone's answer is asked again", .args = {"brightness", "left"},
+         .out = "255\n", .mice = {LANCEHEAD + ",answer=0110c8@1"},
+         .reports = frame(0x3f, 0x0f, 0x84, 3, "01 11") + frame(0x3f, 0x0f, 0x84, 3, "01 11")},
+        {.name = "never the zone asked for", .args = {"brightness", "left"},
+         .err = "Error: response did not match request (class/cmd/seq mismatch)\n", .status = 1,
+         .mice = {LANCEHEAD + ",answer=0110c8"},
+         .reports = frame(0x3f, 0x0f, 0x84, 3, "01 11") + frame(0x3f, 0x0f, 0x84, 3, "01 11") +
+                    frame(0x3f, 0x0f, 0x84, 3, "01 11") + frame(0x3f, 0x0f, 0x84, 3, "01 11") +
+                    frame(0x3f, 0x0f, 0x84, 3, "01 11")},
         {.name = "scroll on its model txn", .args = {"brightness", "Scroll", "5"},
          .out = "Brightness set to 5\n", .mice = {PHANTOM},
          .reports = frame(0x1f, 0x0f, 0x04, 3, "01 01 05")},

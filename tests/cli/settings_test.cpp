@@ -51,6 +51,14 @@ const std::string UNKNOWN_RATE =
 const std::string IDLE_RANGE = "Error: invalid argument: idle seconds out of range\n";
 const std::string INVALID_DIGIT = "Error: invalid digit found in string\n";
 const std::string PERCENT = "Error: invalid argument: threshold percent must be 0..=100\n";
+// Answers holding what the model cannot have.
+const std::string READ_DPI_RANGE = "Error: invalid argument: device returned a DPI out of range\n";
+const std::string READ_STAGE_COUNT =
+    "Error: invalid argument: device returned a stage count out of range\n";
+const std::string READ_ACTIVE =
+    "Error: invalid argument: device returned an active stage out of range\n";
+const std::string READ_STAGE_DPI =
+    "Error: invalid argument: device returned a stage DPI out of range\n";
 
 std::string set_dpi(std::uint8_t txn, std::string_view args) {
     return frame(txn, 0x04, 0x05, 0x07, args);
@@ -117,6 +125,12 @@ std::vector<CliCase> dpi_cases() {
          .reports = get_dpi(0x3f)},
         {.name = "read big endian", .args = {"dpi"}, .out = "45000x258\n",
          .mice = {DA4 + ",answer=01afc80102@04:85"}, .reports = get_dpi(0x1f)},
+        {.name = "read below the model minimum", .args = {"dpi"}, .err = READ_DPI_RANGE,
+         .status = 1, .mice = {DA2 + ",dpi=99x800"}, .reports = get_dpi(0x3f)},
+        {.name = "read above the model maximum", .args = {"dpi"}, .err = READ_DPI_RANGE,
+         .status = 1, .mice = {DA2 + ",dpi=800x20001"}, .reports = get_dpi(0x3f)},
+        {.name = "read of zeros", .args = {"dpi"}, .err = READ_DPI_RANGE, .status = 1,
+         .mice = {DA2 + ",answer=0100000000@04:85"}, .reports = get_dpi(0x3f)},
         {.name = "read failure prints nothing", .args = {"dpi"},
          .err = "Error: device timed out responding to command\n", .status = 1,
          .mice = {DA2 + ",status=04"}, .reports = get_dpi(0x3f)},
@@ -229,26 +243,30 @@ std::vector<CliCase> stage_read_cases() {
         {.name = "active 2", .args = {"stages"},
          .out = "Active: stage 2\n   1: 400x400\n * 2: 800x1600\n",
          .mice = {DA2 + ",stages=2:400/800x1600"}, .reports = get_stages(0x3f)},
-        {.name = "count 0", .args = {"stages"}, .out = "Active: stage 2\n",
+        {.name = "five stages, the last active", .args = {"stages"},
+         .out = "Active: stage 5\n   1: 100x150\n   2: 200x250\n   3: 300x350\n   4: 400x450\n"
+                " * 5: 500x550\n",
+         .mice = {DA2 + "," + eleven_stage_answer(5, 5)}, .reports = get_stages(0x3f)},
+        // Answers the model rules out are refused, not listed.
+        {.name = "count 0", .args = {"stages"}, .err = READ_STAGE_COUNT, .status = 1,
          .mice = {DA2 + ",answer=010200@04:86"}, .reports = get_stages(0x3f)},
-        {.name = "count 20 lists 11", .args = {"stages"},
-         .out = "Active: stage 11\n"
-                "   1: 100x150\n   2: 200x250\n   3: 300x350\n   4: 400x450\n   5: 500x550\n"
-                "   6: 600x650\n   7: 700x750\n   8: 800x850\n   9: 900x950\n   10: 1000x1050\n"
-                " * 11: 1100x1150\n",
+        {.name = "count above the model's five", .args = {"stages"}, .err = READ_STAGE_COUNT,
+         .status = 1, .mice = {DA2 + "," + eleven_stage_answer(1, 6)}, .reports = get_stages(0x3f)},
+        {.name = "count 20", .args = {"stages"}, .err = READ_STAGE_COUNT, .status = 1,
          .mice = {DA2 + "," + eleven_stage_answer(11, 20)}, .reports = get_stages(0x3f)},
-        {.name = "active 0 marks none", .args = {"stages"},
-         .out = "Active: stage 0\n   1: 800x800\n   2: 1600x1600\n",
+        {.name = "two stages on a one-stage model", .args = {"stages"}, .err = READ_STAGE_COUNT,
+         .status = 1, .mice = {ABYSSUS_2000 + ",stages=1:800/1600"},
+         .reports = get_stages(0xff)},
+        {.name = "active 0", .args = {"stages"}, .err = READ_ACTIVE, .status = 1,
          .mice = {DA2 + ",stages=0:800/1600"}, .reports = get_stages(0x3f)},
-        {.name = "active beyond count marks none", .args = {"stages"},
-         .out = "Active: stage 3\n   1: 800x800\n   2: 1600x1600\n",
+        {.name = "active beyond count", .args = {"stages"}, .err = READ_ACTIVE, .status = 1,
          .mice = {DA2 + ",stages=3:800/1600"}, .reports = get_stages(0x3f)},
-        {.name = "active beyond the listed 11 marks none", .args = {"stages"},
-         .out = "Active: stage 12\n"
-                "   1: 100x150\n   2: 200x250\n   3: 300x350\n   4: 400x450\n   5: 500x550\n"
-                "   6: 600x650\n   7: 700x750\n   8: 800x850\n   9: 900x950\n   10: 1000x1050\n"
-                "   11: 1100x1150\n",
-         .mice = {DA2 + "," + eleven_stage_answer(12, 20)}, .reports = get_stages(0x3f)},
+        {.name = "active 228", .args = {"stages"}, .err = READ_ACTIVE, .status = 1,
+         .mice = {DA2 + ",stages=228:800/1600"}, .reports = get_stages(0x3f)},
+        {.name = "a stage of 0x0", .args = {"stages"}, .err = READ_STAGE_DPI, .status = 1,
+         .mice = {DA2 + ",stages=1:800/0/1600"}, .reports = get_stages(0x3f)},
+        {.name = "a stage above the model maximum", .args = {"stages"}, .err = READ_STAGE_DPI,
+         .status = 1, .mice = {DA2 + ",stages=1:800/20001x800"}, .reports = get_stages(0x3f)},
         {.name = "Mamba Elite txn", .args = {"stages"}, .out = "Active: stage 1\n * 1: 800x800\n",
          .mice = {MAMBA_ELITE + ",stages=1:800"}, .reports = get_stages(0x1f)},
         {.name = "no dpi group read", .args = {"stages"}, .err = NOT_SUPPORTED, .status = 1,
