@@ -313,9 +313,10 @@ std::string exit_status_section() {
     const std::pair<int, std::string_view> status[] = {
         {0, "Success, and after printing help or the version."},
         {1,
-         "The command failed: no supported mouse, the mouse could not be opened, it refused "
-         "or did not support the request, a value was outside the model's limits, or the udev "
-         "rule could not be installed. An error report is printed on standard error."},
+         "The command failed: no supported mouse, the mouse could not be opened or stayed busy, "
+         "it went away, refused or did not support the request, or gave an answer it cannot "
+         "give, a value was outside the model's limits, or the udev rule could not be "
+         "installed. An error report is printed on standard error."},
         {2, "Usage error: the command line does not follow the grammar above."},
     };
     for (const auto& [code, text] : status) out += fmt::format(".TP\n.B {}\n{}\n", code, text);
