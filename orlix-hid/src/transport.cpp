@@ -158,10 +158,12 @@ Result<int> lock_node(const std::string& path) {
         }
         if (!told && log::enabled(log::Level::Debug, log::TRANSPORT)) {
             log::write(log::Level::Debug, log::TRANSPORT,
-                       fmt::format("waiting for another process to release {}", debug_quoted(path)));
+                       fmt::format("waiting for another process to release {}",
+                                   debug_quoted(path)));
         }
         told = true;
-        pause_for(std::min(rest, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now)));
+        using std::chrono::microseconds;
+        pause_for(std::min(rest, std::chrono::duration_cast<microseconds>(deadline - now)));
         rest = std::min<std::chrono::microseconds>(rest * 2, LOCK_RETRY_MAX);
     }
 }

@@ -130,7 +130,10 @@ TEST(SharedMouse, ConcurrentCommandsEachSeeTheirOwnAnswers) {
     const std::string dir = orlix::test::temp_dir("concurrent");
     std::string script =
         "o=$1; d=$2\n"
-        "run() { n=$1; shift; \"$o\" \"$@\" >\"$d/$n.out\" 2>\"$d/$n.err\"; echo $? >\"$d/$n.rc\"; }\n";
+        "run() {\n"
+        "  n=$1; shift\n"
+        "  \"$o\" \"$@\" >\"$d/$n.out\" 2>\"$d/$n.err\"; echo $? >\"$d/$n.rc\"\n"
+        "}\n";
     State state;
     std::vector<std::pair<std::string, Command>> expected;
     for (unsigned r = 0; r < ROUNDS; ++r) {

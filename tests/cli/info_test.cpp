@@ -276,7 +276,9 @@ std::vector<CliCase> zone_target_cases() {
     const std::string head = "orlix:    {BUILD_ID}\nDevice:   Razer Lancehead (Wireless)\n"
                              "Firmware: v1.0\nSerial:   SIM005a-1\n" + DPI_POLL;
     const std::string rest = STAGES_LINE + BATTERY_LINE + IDLE_LINE;
-    auto zone = [](const char* led) { return frame(0x3f, 0x0f, 0x84, 0x03, std::string("01 ") + led); };
+    auto zone = [](const char* led) {
+        return frame(0x3f, 0x0f, 0x84, 0x03, std::string("01 ") + led);
+    };
     const std::string before = FIRMWARE + SERIAL + DPI + POLL;
     const std::string after = STAGES + LEVEL + CHARGING + THRESHOLD + IDLE;
     const std::string zones =
@@ -287,7 +289,8 @@ std::vector<CliCase> zone_target_cases() {
         {.name = "another zone's answer is asked again", .args = {"info"},
          .out = head + zones + rest,
          .mice = {"1532:005a,brightness=40,answer=0101ff@5"},
-         .reports = before + zone("04") + zone("04") + zone("01") + zone("11") + zone("10") + after},
+         .reports =
+             before + zone("04") + zone("04") + zone("01") + zone("11") + zone("10") + after},
         {.name = "another storage byte is asked again", .args = {"info"},
          .out = head + zones + rest,
          .mice = {"1532:005a,brightness=40,answer=0004ff@5-6"},
