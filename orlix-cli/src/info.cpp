@@ -18,7 +18,7 @@ enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages
 
 /// Fills `r` in report order and calls `show` after each step, so that the text report can
 /// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
-/// failures end the read. The rest is best effort: a zone that cannot be read shows 0, other
+/// failures end the read. The rest is best effort: a zone that cannot be read shows 0 (zones without brightness are left out), other
 /// settings are left out.
 template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
@@ -53,7 +53,8 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
 
     if (model.lighting) {
         for (const hid::Zone& zone : model.lighting->zones) {
-            auto value = hid::get_brightness(device, zone.led_id);
+            if (!zone.brightness) continue;
+            auto value = hid::get_brightness(device, zone);
             r.brightness.push_back({zone.name, value ? *value : std::uint8_t{0}});
             show(Line::Zone);
         }

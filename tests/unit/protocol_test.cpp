@@ -32,11 +32,27 @@ using namespace orlix::hid;
 namespace {
 
 constexpr std::array<std::uint16_t, 3> RATES{125, 500, 1000};
-constexpr std::array<Zone, 2> ZONES{{{"Logo", 0x04}, {"Scroll", 0x01}}};
-constexpr std::array<Zone, 1> MATRIX{{{"Matrix", 0x00}}};
-constexpr std::array<std::uint8_t, 7> ALL_EFFECTS{0, 1, 2, 3, 4, 5, 6};
-constexpr std::array<std::uint8_t, 2> STATIC_SPECTRUM{1, 2};
-constexpr std::array<std::uint8_t, 1> STATIC_ONLY{1};
+// A class 0x0F zone: its effects and its brightness under one id.
+constexpr Zone x_zone(std::string_view name, std::uint8_t led, EffectMask effects,
+                      std::uint8_t txn) {
+    return {name,
+            led,
+            {EffectGroup{effects, LightingCommands::Extended, txn, std::nullopt}},
+            BrightnessSpec{BrightnessCommands::Extended, txn, txn, std::nullopt}};
+}
+
+constexpr EffectMask SEVEN_EFFECTS = 0x7f;  // none up to reactive
+constexpr EffectMask STATIC_SPECTRUM = 0x06;
+constexpr std::array<Zone, 2> ZONES{x_zone("Logo", 0x04, SEVEN_EFFECTS, 0x2f),
+                                    x_zone("Scroll", 0x01, SEVEN_EFFECTS, 0x2f)};
+constexpr std::array<Zone, 2> TWO_EFFECT_ZONES{x_zone("Logo", 0x04, STATIC_SPECTRUM, 0x3f),
+                                               x_zone("Scroll", 0x01, STATIC_SPECTRUM, 0x3f)};
+// Static through a frame row of three LEDs; brightness under another id than the frame.
+constexpr std::array<Zone, 1> MATRIX{
+    Zone{"Matrix",
+         0x00,
+         {EffectGroup{0x02, LightingCommands::FrameStatic, 0x1f, std::nullopt}},
+         BrightnessSpec{BrightnessCommands::Extended, 0x3f, 0x3f, std::nullopt}}};
 
 // Every group, each with a transaction id of its own, so that a mix-up of groups shows.
 const DeviceSpec FULL{"Full",
@@ -46,7 +62,7 @@ const DeviceSpec FULL{"Full",
                       DpiSpec{100, 45000, 5, 0x1f},
                       IdleSpec{60, 900, 0x3f},
                       PollingSpec{RATES, 0x08},
-                      LightingSpec{ZONES, ALL_EFFECTS, 0x2f},
+                      LightingSpec{ZONES, 0, std::nullopt},
                       BatterySpec{0x4f},
                       0x5f,
                       0x6f};
@@ -77,11 +93,11 @@ const DeviceSpec ONE_STAGE{"One stage",
                            0xff};
 const DeviceSpec TWO_EFFECTS{
     "Two effects", 0x1532,       0x0084,       0,
-    std::nullopt,  std::nullopt, std::nullopt, LightingSpec{ZONES, STATIC_SPECTRUM, 0x3f},
+    std::nullopt,  std::nullopt, std::nullopt, LightingSpec{TWO_EFFECT_ZONES, 0, std::nullopt},
     std::nullopt,  0x3f,         0x3f};
 const DeviceSpec TRINITY{
     "Trinity",    0x1532,       0x0067,       0,
-    std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, STATIC_ONLY, 0x1f},
+    std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, 3, std::nullopt},
     std::nullopt, 0xff,         0xff};
 
 // An old model without the identity reads, and one on AA cells without a charging read.
@@ -100,8 +116,8 @@ const DeviceSpec AA_CELLS{"AA cells",
                           0x1f,
                           0x1f};
 
-constexpr Zone LOGO{"Logo", 0x04};
-constexpr Zone SCROLL{"Scroll", 0x01};
+constexpr const Zone& LOGO = ZONES[0];
+constexpr const Zone& SCROLL = ZONES[1];
 constexpr Rgb C1{0x11, 0x22, 0x33};
 constexpr Rgb C2{0x44, 0x55, 0x66};
 
@@ -177,13 +193,13 @@ TEST(Protocol, RequestBytes) {
          request(0x4f, 0x07, 0x01, 1, {0x1a})},
         {"firmware", get_firmware_request(FULL), request(0x5f, 0x00, 0x81, 2)},
         {"serial", get_serial_request(FULL), request(0x6f, 0x00, 0x82, 22)},
-        {"brightness write", set_brightness_request(FULL, 0x04, 200),
+        {"brightness write", set_brightness_request(FULL, LOGO, 200),
          request(0x2f, 0x0f, 0x04, 3, {0x01, 0x04, 200})},
-        {"brightness read", get_brightness_request(FULL, 0x01),
+        {"brightness read", get_brightness_request(FULL, SCROLL),
          request(0x2f, 0x0f, 0x84, 3, {0x01, 0x01})},
-        {"brightness write, Naga Trinity", set_brightness_request(TRINITY, 0x00, 0),
+        {"brightness write, Naga Trinity", set_brightness_request(TRINITY, MATRIX[0], 0),
          request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x00})},
-        {"brightness read, Naga Trinity", get_brightness_request(TRINITY, 0x00),
+        {"brightness read, Naga Trinity", get_brightness_request(TRINITY, MATRIX[0]),
          request(0x3f, 0x0f, 0x84, 3, {0x01, 0x00})},
     };
     for (const Case& c : cases) {
@@ -238,13 +254,13 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"serial, no such read", error_of(get_serial_request(NO_IDENTITY)), NOT_SUPPORTED},
         {"threshold 255, no group", error_of(set_low_battery_threshold_request(BARE, 255)),
          NOT_SUPPORTED},
-        {"brightness write, no lighting", error_of(set_brightness_request(BARE, 0x04, 1)),
+        {"brightness write, no lighting", error_of(set_brightness_request(BARE, LOGO, 1)),
          NOT_SUPPORTED},
-        {"brightness read, no lighting", error_of(get_brightness_request(BARE, 0x04)),
+        {"brightness read, no lighting", error_of(get_brightness_request(BARE, LOGO)),
          NOT_SUPPORTED},
         {"effect, no lighting", error_of(set_effect_requests(BARE, LOGO, effect::None{})),
          NOT_SUPPORTED},
-        {"effect not in the list", error_of(set_effect_requests(TWO_EFFECTS, LOGO, effect::None{})),
+        {"effect not in the list", error_of(set_effect_requests(TWO_EFFECTS, TWO_EFFECT_ZONES[0], effect::None{})),
          NOT_SUPPORTED},
         {"spectrum on the Naga Trinity",
          error_of(set_effect_requests(TRINITY, MATRIX[0], effect::Spectrum{})), NOT_SUPPORTED},
@@ -404,10 +420,10 @@ TEST(Protocol, EffectRequests) {
          LOGO,
          effect::Reactive{255, C1},
          {fx(9, {0x01, 0x04, 0x05, 0x00, 0x04, 0x01, 0x11, 0x22, 0x33})}},
-        // The lighting txn, not the Trinity's brightness exception; no LED id.
+        // The frame's txn, not the Trinity's brightness one; no LED id.
         {"static on the Naga Trinity",
          TRINITY,
-         LOGO,
+         MATRIX[0],
          effect::Static{C1},
          {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
           request(0x1f, 0x0f, 0x03, 14,
@@ -426,7 +442,8 @@ TEST(Protocol, EffectCodesAreTheStoredVocabulary) {
     const std::pair<Effect, std::uint8_t> cases[] = {
         {effect::None{}, 0},         {effect::Static{}, 1},       {effect::Spectrum{}, 2},
         {effect::BreathRandom{}, 3}, {effect::BreathSingle{}, 4}, {effect::BreathDual{}, 5},
-        {effect::Reactive{}, 6},
+        {effect::Reactive{}, 6},     {effect::Wave{}, 7},         {effect::Blink{}, 8},
+        {effect::On{}, 9},
     };
     for (const auto& [e, code] : cases) EXPECT_EQ(effect_code(e), code);
 }
@@ -436,7 +453,9 @@ TEST(Protocol, ScalarAnswers) {
     EXPECT_EQ(read_idle_timeout(answer({0x00, 0x00})), 0);
     EXPECT_EQ(read_idle_timeout(answer({0x04, 0xb0})), 1200) << "not compared with the limits";
     EXPECT_EQ(read_firmware(answer({2, 10})), (FirmwareVersion{2, 10}));
-    EXPECT_EQ(read_brightness(answer({0x7e, 0x7e, 255, 0x7e})), 255);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Extended, answer({0x7e, 0x7e, 255, 0x7e})), 255);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Standard, answer({0x7e, 0x7e, 254, 0x7e})), 254);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Dock, answer({253, 0x7e, 0x7e})), 253);
 
     const Report charging = answer({0x00, 0x02});
     const Report not_charging = answer({0xff, 0x00});
