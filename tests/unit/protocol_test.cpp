@@ -612,3 +612,227 @@ TEST(Protocol, SerialText) {
         EXPECT_EQ(read_serial(serial_answer(c.bytes)), c.want);
     }
 }
+
+namespace {
+
+const Zone& zone_of(const DeviceSpec& spec, std::string_view name) {
+    for (const Zone& z : spec.lighting->zones) {
+        if (z.name == name) return z;
+    }
+    ADD_FAILURE() << spec.name << " has no zone " << name;
+    return spec.lighting->zones.front();
+}
+
+const DeviceSpec& model(std::uint16_t pid) {
+    const DeviceSpec* spec = find_spec(RAZER_VID, pid);
+    EXPECT_NE(spec, nullptr) << pid;
+    return *spec;
+}
+
+}  // namespace
+
+// Each command set with the effects it carries, on catalogued models, so that the catalogue's
+// ids are checked along with the bytes.
+TEST(Protocol, EffectRequestsOfEveryCommandSet) {
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::string_view zone;
+        Effect effect;
+        std::vector<Report> want;
+    };
+    // Class 0x03 per LED: state, colour and effect requests on LED 0x04.
+    auto state = [](std::uint8_t on) { return request(0x3f, 0x03, 0x00, 3, {0x01, 0x04, on}); };
+    const Report colour = request(0x3f, 0x03, 0x01, 5, {0x01, 0x04, 0x11, 0x22, 0x33});
+    auto led_effect = [](std::uint8_t id) {
+        return request(0x3f, 0x03, 0x02, 3, {0x01, 0x04, id});
+    };
+    // Class 0x03 whole mouse and command 0x0D.
+    auto sm = [](std::uint8_t txn, std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        return request(txn, 0x03, 0x0a, size, args);
+    };
+    auto m = [](std::uint8_t txn, std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        return request(txn, 0x03, 0x0d, size, args);
+    };
+    const Case cases[] = {
+        {"X wave 1", 0x0059, "Logo", effect::Wave{1},
+         {request(0x3f, 0x0f, 0x02, 6, {0x01, 0x04, 0x04, 0x01, 0x28})}},
+        {"X wave 2 on the whole mouse", 0x00d0, "Matrix", effect::Wave{2},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x04, 0x02, 0x28})}},
+        {"X breath under its own id", 0x00a3, "Logo", effect::BreathRandom{},
+         {request(0x3f, 0x0f, 0x02, 6, {0x01, 0x04, 0x02})}},
+        {"X static beside it", 0x00a3, "Logo", effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 9, {0x01, 0x04, 0x01, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33})}},
+
+        {"S none", 0x0043, "Logo", effect::None{}, {state(0)}},
+        {"S static", 0x0043, "Logo", effect::Static{C1}, {state(1), colour, led_effect(0)}},
+        {"S blink", 0x0043, "Logo", effect::Blink{C1}, {state(1), colour, led_effect(1)}},
+        {"S breath", 0x0043, "Logo", effect::BreathSingle{C1}, {state(1), colour, led_effect(2)}},
+        {"S spectrum", 0x0043, "Logo", effect::Spectrum{}, {state(1), led_effect(4)}},
+        {"S on", 0x0015, "Logo", effect::On{}, {state(1)}},
+        {"S on, steady", 0x004f, "Logo", effect::On{}, {state(1), led_effect(0)}},
+        {"S none, steady", 0x004f, "Logo", effect::None{}, {state(0)}},
+
+        {"SM none", 0x0044, "Matrix", effect::None{}, {sm(0xff, 1, {0x00})}},
+        {"SM wave 2", 0x0044, "Matrix", effect::Wave{2}, {sm(0xff, 2, {0x01, 0x02})}},
+        {"SM reactive", 0x0044, "Matrix", effect::Reactive{9, C1},
+         {sm(0xff, 5, {0x02, 0x04, 0x11, 0x22, 0x33})}},
+        {"SM spectrum", 0x0046, "Matrix", effect::Spectrum{}, {sm(0xff, 1, {0x04})}},
+        {"SM static", 0x004c, "Matrix", effect::Static{C1},
+         {sm(0xff, 4, {0x06, 0x11, 0x22, 0x33})}},
+        {"SM breath random", 0x0044, "Matrix", effect::BreathRandom{},
+         {sm(0x3f, 8, {0x03, 0x03})}},
+        {"SM breath single", 0x0045, "Matrix", effect::BreathSingle{C1},
+         {sm(0x3f, 8, {0x03, 0x01, 0x11, 0x22, 0x33})}},
+        {"SM breath dual", 0x0048, "Matrix", effect::BreathDual{C1, C2},
+         {sm(0x3f, 8, {0x03, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
+
+        {"M none", 0x0053, "Backlight", effect::None{}, {m(0x3f, 3, {0x01, 0x05, 0x00})}},
+        {"M static", 0x0053, "Scroll", effect::Static{C1},
+         {m(0x3f, 6, {0x01, 0x01, 0x06, 0x11, 0x22, 0x33})}},
+        {"M spectrum", 0x0050, "Logo", effect::Spectrum{}, {m(0x3f, 3, {0x01, 0x04, 0x04})}},
+        {"M reactive", 0x0050, "Logo", effect::Reactive{0, C1},
+         {m(0x3f, 7, {0x01, 0x04, 0x02, 0x01, 0x11, 0x22, 0x33})}},
+        {"M breath random", 0x0053, "Logo", effect::BreathRandom{},
+         {m(0x3f, 10, {0x01, 0x04, 0x03, 0x03})}},
+        {"M breath dual", 0x0053, "Logo", effect::BreathDual{C1, C2},
+         {m(0x3f, 10, {0x01, 0x04, 0x03, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
+
+        // One zone, four command sets: each effect goes to the set that carries it.
+        {"whole-mouse spectrum of the Naga Pro", 0x008f, "Matrix", effect::Spectrum{},
+         {m(0x1f, 3, {0x01, 0x05, 0x04})}},
+        {"whole-mouse none of the Naga Pro", 0x0090, "Matrix", effect::None{},
+         {sm(0xff, 1, {0x00})}},
+        {"whole-mouse static of the Naga V2 Pro", 0x00a7, "Matrix", effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
+          request(0x1f, 0x0f, 0x03, 14,
+                  {0x00, 0x00, 0x00, 0x00, 0x02, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22,
+                   0x33})}},
+        {"Basilisk Mobile static, two LEDs", 0x00d3, "Matrix", effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
+          request(0x1f, 0x0f, 0x03, 11,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33})}},
+        {"Basilisk Mobile none", 0x00d4, "Matrix", effect::None{},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x00})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceSpec& spec = model(c.pid);
+        const auto got = set_effect_requests(spec, zone_of(spec, c.zone), c.effect);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
+    }
+
+    // What a zone's sets do not carry is refused before anything is built.
+    const struct {
+        std::uint16_t pid;
+        std::string_view zone;
+        Effect effect;
+    } refused[] = {
+        {0x0064, "Logo", effect::Wave{1}},           {0x0086, "Logo", effect::Wave{1}},
+        {0x0043, "Logo", effect::Reactive{2, C1}},   {0x0043, "Logo", effect::BreathRandom{}},
+        {0x0015, "Logo", effect::Static{C1}},        {0x0044, "Matrix", effect::On{}},
+        {0x0048, "Matrix", effect::Wave{1}},         {0x0067, "Matrix", effect::None{}},
+        {0x008f, "Matrix", effect::Wave{1}},         {0x0099, "Logo", effect::None{}},
+    };
+    for (const auto& r : refused) {
+        const DeviceSpec& spec = model(r.pid);
+        const auto got = set_effect_requests(spec, zone_of(spec, r.zone), r.effect);
+        ASSERT_FALSE(got.ok()) << spec.name << " " << r.zone << " " << int{effect_code(r.effect)};
+        EXPECT_EQ(got.error(), DeviceError::command_not_supported());
+    }
+}
+
+TEST(Protocol, BrightnessOfEveryCommandSet) {
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::string_view zone;
+        Report write;  // of the value 0x80
+        Report read;
+    };
+    const Case cases[] = {
+        {"X", 0x0059, "Right", request(0x3f, 0x0f, 0x04, 3, {0x01, 0x10, 0x80}),
+         request(0x3f, 0x0f, 0x84, 3, {0x01, 0x10})},
+        {"X, read under another id", 0x00d3, "Matrix",
+         request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x80}),
+         request(0x1f, 0x0f, 0x84, 3, {0x01, 0x00})},
+        {"S", 0x0043, "Scroll", request(0xff, 0x03, 0x03, 3, {0x01, 0x01, 0x80}),
+         request(0xff, 0x03, 0x83, 3, {0x01, 0x01})},
+        {"S on 0x3F", 0x0050, "Backlight", request(0x3f, 0x03, 0x03, 3, {0x01, 0x05, 0x80}),
+         request(0x3f, 0x03, 0x83, 3, {0x01, 0x05})},
+        {"S on the backlight LED for the whole mouse", 0x0046, "Matrix",
+         request(0xff, 0x03, 0x03, 3, {0x01, 0x05, 0x80}),
+         request(0xff, 0x03, 0x83, 3, {0x01, 0x05})},
+        {"dock", 0x0045, "Matrix", request(0xff, 0x07, 0x02, 1, {0x80}),
+         request(0xff, 0x07, 0x82, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceSpec& spec = model(c.pid);
+        const Zone& zone = zone_of(spec, c.zone);
+        const auto write = set_brightness_request(spec, zone, 0x80);
+        const auto read = get_brightness_request(spec, zone);
+        ASSERT_TRUE(write.ok() && read.ok());
+        EXPECT_EQ(*write, c.write);
+        EXPECT_EQ(*read, c.read);
+    }
+    // A lit zone without brightness.
+    const DeviceSpec& naga = model(0x0015);
+    EXPECT_EQ(error_of(set_brightness_request(naga, zone_of(naga, "Logo"), 1)),
+              DeviceError::command_not_supported());
+    EXPECT_EQ(error_of(get_brightness_request(naga, zone_of(naga, "Logo"))),
+              DeviceError::command_not_supported());
+}
+
+TEST(Protocol, CustomFrames) {
+    std::vector<Rgb> fifteen;
+    for (std::uint8_t i = 1; i <= 15; ++i) fifteen.push_back({i, 0, 0});
+    std::vector<std::uint8_t> fifteen_bytes{0x00, 0x0e};
+    for (std::uint8_t i = 1; i <= 15; ++i) fifteen_bytes.insert(fifteen_bytes.end(), {i, 0, 0});
+    Report one_row = request(0x80, 0x03, 0x0c, 0x32);
+    std::copy(fifteen_bytes.begin(), fifteen_bytes.end(), one_row.arguments.begin());
+
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::vector<Rgb> colors;
+        std::vector<Report> want;
+    };
+    const Report x_show_3f = request(0x3f, 0x0f, 0x02, 0x0c, {0x00, 0x00, 0x08});
+    const Case cases[] = {
+        {"X, full row, one LED", 0x0078, {C1},
+         {request(0x3f, 0x0f, 0x03, 0x47, {0x00, 0x00, 0x00, 0x00, 0x00, 0x11, 0x22, 0x33}),
+          x_show_3f}},
+        {"X, full row, one colour for two LEDs", 0x0064, {C1},
+         {request(0x3f, 0x0f, 0x03, 0x47,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33}),
+          x_show_3f}},
+        {"X, row sized to its LEDs", 0x0096, {C1, C2},
+         {request(0x1f, 0x0f, 0x03, 0x0b,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}),
+          request(0x1f, 0x0f, 0x02, 0x0c, {0x00, 0x00, 0x08})}},
+        {"class 0x03 one-row frame, shown under another id", 0x0044, fifteen,
+         {one_row, request(0xff, 0x03, 0x0a, 2, {0x05, 0x00})}},
+        {"class 0x03 row", 0x0050, {C2},
+         {request(0x3f, 0x03, 0x0b, 0x46,
+                  {0xff, 0x00, 0x00, 0x02, 0x44, 0x55, 0x66, 0x44, 0x55, 0x66, 0x44, 0x55, 0x66}),
+          request(0x3f, 0x03, 0x0a, 2, {0x05, 0x00})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = custom_frame_requests(model(c.pid), c.colors);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
+    }
+    const std::vector<Rgb> two{C1, C2};
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0050), two)),
+              DeviceError::invalid_argument("colour count does not match the LEDs"));
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0050), {})),
+              DeviceError::invalid_argument("colour count does not match the LEDs"));
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0067), two)),
+              DeviceError::command_not_supported())
+        << "a static frame row is no custom frame";
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0013), two)),
+              DeviceError::command_not_supported());
+}
