@@ -15,6 +15,7 @@
 
 #include "command_args.hpp"
 #include "docgen.hpp"
+#include "docgen_lighting.hpp"
 #include "docgen_view.hpp"
 #include "logging.hpp"
 #include "orlix/hid/catalogue.hpp"
@@ -336,6 +337,7 @@ std::string man_page(const ManInputs& in) {
     out += ".SH DESCRIPTION\n" + roff_block(in.description);
     out += options_section(all);
     out += commands_section(all);
+    out += lighting_man_section();
     out += environment_section();
     out += exit_status_section();
     out += files_section();
