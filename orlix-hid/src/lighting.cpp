@@ -20,6 +20,18 @@ Result<std::uint8_t> get_brightness(const DeviceHandle& handle, const Zone& zone
     return read_brightness(zone.brightness->commands, *answer);
 }
 
+Result<LedStatus> get_led_status(const DeviceHandle& handle, const Zone& zone) {
+    const auto requests = get_led_status_requests(handle.spec(), zone);
+    if (!requests) return requests.error();
+    auto state = transact(handle, requests->state);
+    if (!state) return std::move(state).error();
+    auto color = transact(handle, requests->color);
+    if (!color) return std::move(color).error();
+    auto effect = transact(handle, requests->effect);
+    if (!effect) return std::move(effect).error();
+    return read_led_status(*state, *color, *effect);
+}
+
 Status set_effect(const DeviceHandle& handle, const Zone& zone, const Effect& effect) {
     const auto requests = set_effect_requests(handle.spec(), zone, effect);
     if (!requests) return requests.error();

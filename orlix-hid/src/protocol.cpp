@@ -42,6 +42,9 @@ constexpr std::uint8_t SET_LED_STATE = 0x00;
 constexpr std::uint8_t SET_LED_COLOR = 0x01;
 constexpr std::uint8_t SET_LED_EFFECT = 0x02;
 constexpr std::uint8_t SET_LED_BRIGHTNESS = 0x03;
+constexpr std::uint8_t GET_LED_STATE = 0x80;
+constexpr std::uint8_t GET_LED_COLOR = 0x81;
+constexpr std::uint8_t GET_LED_EFFECT = 0x82;
 constexpr std::uint8_t GET_LED_BRIGHTNESS = 0x83;
 constexpr std::uint8_t SET_MATRIX_EFFECT = 0x0a;
 constexpr std::uint8_t SET_ROW = 0x0b;
@@ -661,6 +664,28 @@ Result<Report> get_brightness_request(const DeviceSpec& spec, const Zone& zone) 
 
 std::uint8_t read_brightness(BrightnessCommands commands, const Report& answer) {
     return answer.arguments[wire_of(commands).value_at];
+}
+
+Result<LedStatusRequests> get_led_status_requests(const DeviceSpec& spec, const Zone& zone) {
+    if (!spec.lighting) return not_supported();
+    for (const EffectGroup& g : zone.groups) {
+        if (g.effects == 0 || (g.commands != LightingCommands::Standard &&
+                               g.commands != LightingCommands::StandardSteady)) {
+            continue;
+        }
+        const std::uint8_t led = g.led.value_or(zone.led_id);
+        auto read = [&](std::uint8_t cmd, std::uint8_t size) {
+            return with_args(Report::request(g.txn, CLASS_LED, cmd, size), {STORAGE, led});
+        };
+        return LedStatusRequests{read(GET_LED_STATE, 3), read(GET_LED_COLOR, 5),
+                                 read(GET_LED_EFFECT, 3)};
+    }
+    return not_supported();
+}
+
+LedStatus read_led_status(const Report& state, const Report& color, const Report& effect) {
+    const auto& c = color.arguments;
+    return {state.arguments[2] != 0x00, {c[2], c[3], c[4]}, effect.arguments[2]};
 }
 
 std::uint8_t reactive_speed(std::uint8_t speed) {

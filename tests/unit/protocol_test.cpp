@@ -836,3 +836,25 @@ TEST(Protocol, CustomFrames) {
     EXPECT_EQ(error_of(custom_frame_requests(model(0x0013), two)),
               DeviceError::command_not_supported());
 }
+
+TEST(Protocol, LedStatusReadsOfTheClass03Set) {
+    const DeviceSpec& chroma = model(0x0043);
+    const auto got = get_led_status_requests(chroma, zone_of(chroma, "Scroll"));
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got->state, request(0x3f, 0x03, 0x80, 3, {0x01, 0x01}));
+    EXPECT_EQ(got->color, request(0x3f, 0x03, 0x81, 5, {0x01, 0x01}));
+    EXPECT_EQ(got->effect, request(0x3f, 0x03, 0x82, 3, {0x01, 0x01}));
+
+    // The steady variant reads the same way; other sets have no such reads.
+    const DeviceSpec& da2000 = model(0x004f);
+    EXPECT_TRUE(get_led_status_requests(da2000, zone_of(da2000, "Logo")).ok());
+    const DeviceSpec& naga_chroma = model(0x0053);
+    EXPECT_EQ(error_of(get_led_status_requests(naga_chroma, zone_of(naga_chroma, "Logo"))),
+              DeviceError::command_not_supported());
+    EXPECT_EQ(error_of(get_led_status_requests(FULL, LOGO)), DeviceError::command_not_supported());
+
+    EXPECT_EQ(read_led_status(answer({0x01, 0x04, 0x01}), answer({0x01, 0x04, 0xff, 0x80, 0x00}),
+                              answer({0x01, 0x04, 0x02})),
+              (LedStatus{true, {0xff, 0x80, 0x00}, 0x02}));
+    EXPECT_EQ(read_led_status(answer({0x01, 0x04, 0x00}), answer({}), answer({})), LedStatus{});
+}

@@ -76,6 +76,14 @@ constexpr std::uint8_t effect_code(const Effect& effect) {
     return static_cast<std::uint8_t>(effect.index());
 }
 
+/// What a class 0x03 LED reports about itself.
+struct LedStatus {
+    bool on = false;
+    Rgb color;
+    std::uint8_t effect = 0;  ///< 0 static, 1 blinking, 2 breathing, 4 spectrum
+    friend bool operator==(const LedStatus&, const LedStatus&) = default;
+};
+
 /// The most LEDs a custom frame row holds.
 inline constexpr std::size_t MAX_FRAME_COLUMNS = 25;
 
@@ -89,6 +97,11 @@ Result<std::uint8_t> get_brightness(const DeviceHandle& handle, const Zone& zone
 /// when no effect group of the zone offers the effect. Some command sets take several
 /// exchanges; the first failure ends the operation.
 Status set_effect(const DeviceHandle& handle, const Zone& zone, const Effect& effect);
+
+/// State, colour and effect of a zone lit through the class 0x03 per-LED set, in three
+/// exchanges; the first failure ends the read. CommandNotSupported, with nothing sent, for
+/// zones of other sets.
+Result<LedStatus> get_led_status(const DeviceHandle& handle, const Zone& zone);
 
 /// Colours the model's frame row LED by LED (`colors` holds one colour per LED, in order) and
 /// shows it. CommandNotSupported, with nothing sent, without a frame; InvalidArgument when the

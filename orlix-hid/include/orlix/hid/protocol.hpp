@@ -109,6 +109,16 @@ Result<Report> get_brightness_request(const DeviceSpec& spec, const Zone& zone);
 /// The value from the answer to the brightness read of `commands`.
 std::uint8_t read_brightness(BrightnessCommands commands, const Report& answer);
 
+/// The reads of one class 0x03 LED, to be sent in this order: state, colour, effect.
+struct LedStatusRequests {
+    Report state;
+    Report color;
+    Report effect;
+};
+/// CommandNotSupported unless the zone's effects go through a class 0x03 per-LED set.
+Result<LedStatusRequests> get_led_status_requests(const DeviceSpec& spec, const Zone& zone);
+LedStatus read_led_status(const Report& state, const Report& color, const Report& effect);
+
 /// The speed byte sent for a reactive effect: `speed` clamped to 1..4.
 std::uint8_t reactive_speed(std::uint8_t speed);
 
