@@ -18,8 +18,8 @@ enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages
 
 /// Fills `r` in report order and calls `show` after each step, so that the text report can
 /// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
-/// failures end the read. The rest is best effort: a zone that cannot be read shows 0 (zones without brightness are left out), other
-/// settings are left out.
+/// failures end the read. The rest is best effort: a zone that cannot be read shows 0 (zones
+/// without brightness are left out), other settings are left out.
 template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;

@@ -153,8 +153,7 @@ std::string poll_rates_text() {
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
-    if (a.type != Type::Text)
-        parts.push_back(number_range(a));
+    if (a.type != Type::Text) parts.push_back(number_range(a));
     if (is_zone(a)) {
         std::string zones;
         for (const auto& z : zone_names())

@@ -56,8 +56,8 @@ TEST(Catalogue, EveryRecordStaysWithinTheSharedLimits) {
     const std::vector<std::uint16_t> rates{125, 500, 1000};
     const std::vector<std::uint16_t> rates_8k{125, 500, 1000, 2000, 4000, 8000};
     const std::vector<std::pair<std::string_view, std::uint8_t>> zone_pairs{
-        {"Logo", 0x04},      {"Scroll", 0x01}, {"Left", 0x11},
-        {"Right", 0x10},     {"Matrix", 0x00}, {"Backlight", 0x05}};
+        {"Logo", 0x04},  {"Scroll", 0x01}, {"Left", 0x11},
+        {"Right", 0x10}, {"Matrix", 0x00}, {"Backlight", 0x05}};
 
     for (const DeviceSpec& spec : catalogue()) {
         SCOPED_TRACE(label(spec));
@@ -129,11 +129,16 @@ TEST(Catalogue, EveryRecordStaysWithinTheSharedLimits) {
 
 // A catalogue entry that its command set cannot build would fail only on the user's mouse.
 TEST(Catalogue, EveryOfferedEffectCanBeBuilt) {
-    const Effect samples[] = {effect::None{},        effect::Static{{1, 2, 3}},
-                              effect::Spectrum{},    effect::BreathRandom{},
-                              effect::BreathSingle{{1, 2, 3}}, effect::BreathDual{{1, 2, 3}, {4, 5, 6}},
-                              effect::Reactive{2, {1, 2, 3}}, effect::Wave{1},
-                              effect::Blink{{1, 2, 3}}, effect::On{}};
+    const Effect samples[] = {effect::None{},
+                              effect::Static{{1, 2, 3}},
+                              effect::Spectrum{},
+                              effect::BreathRandom{},
+                              effect::BreathSingle{{1, 2, 3}},
+                              effect::BreathDual{{1, 2, 3}, {4, 5, 6}},
+                              effect::Reactive{2, {1, 2, 3}},
+                              effect::Wave{1},
+                              effect::Blink{{1, 2, 3}},
+                              effect::On{}};
     static_assert(std::size(samples) == EFFECT_COUNT);
     for (const DeviceSpec& spec : catalogue()) {
         if (!spec.lighting) continue;
@@ -455,6 +460,7 @@ struct LightRow {
     std::string_view frame;
 };
 
+// clang-format off
 std::vector<LightRow> light_rows() {
     const std::string classic_3f = "br X 3f; N S Sp R B X 3f";
     const std::string classic_1f = "br X 1f; N S Sp R B X 1f";
@@ -600,6 +606,7 @@ std::vector<LightRow> light_rows() {
         {0x00c1, "", 0, ""},
     };
 }
+// clang-format on
 
 std::string effects_text(EffectMask m) {
     const auto has = [&](unsigned bit) { return (m >> bit) & 1u; };
@@ -623,21 +630,30 @@ std::string effects_text(EffectMask m) {
 
 std::string_view set_text(LightingCommands c) {
     switch (c) {
-        case LightingCommands::Extended: return "X";
-        case LightingCommands::FrameStatic: return "XF";
-        case LightingCommands::Standard: return "S";
-        case LightingCommands::StandardSteady: return "S*";
-        case LightingCommands::Matrix: return "SM";
-        case LightingCommands::MouseExtended: return "M";
+        case LightingCommands::Extended:
+            return "X";
+        case LightingCommands::FrameStatic:
+            return "XF";
+        case LightingCommands::Standard:
+            return "S";
+        case LightingCommands::StandardSteady:
+            return "S*";
+        case LightingCommands::Matrix:
+            return "SM";
+        case LightingCommands::MouseExtended:
+            return "M";
     }
     return "?";
 }
 
 std::string_view set_text(BrightnessCommands c) {
     switch (c) {
-        case BrightnessCommands::Extended: return "X";
-        case BrightnessCommands::Standard: return "S";
-        case BrightnessCommands::Dock: return "D";
+        case BrightnessCommands::Extended:
+            return "X";
+        case BrightnessCommands::Standard:
+            return "S";
+        case BrightnessCommands::Dock:
+            return "D";
     }
     return "?";
 }
@@ -671,9 +687,15 @@ std::string frame_text(const DeviceSpec& spec) {
     const FrameSpec& f = *spec.lighting->frame;
     std::string_view set = "?";
     switch (f.commands) {
-        case FrameCommands::Extended: set = f.sized_to_columns ? "X 3n+5" : "X 47"; break;
-        case FrameCommands::MatrixRow: set = "SM 0B"; break;
-        case FrameCommands::MatrixOneRow: set = "SM 0C"; break;
+        case FrameCommands::Extended:
+            set = f.sized_to_columns ? "X 3n+5" : "X 47";
+            break;
+        case FrameCommands::MatrixRow:
+            set = "SM 0B";
+            break;
+        case FrameCommands::MatrixOneRow:
+            set = "SM 0C";
+            break;
     }
     std::string show = f.show_txn != f.upload_txn ? fmt::format("/{:02x}", f.show_txn) : "";
     return fmt::format("{} {:02x}{}", set, f.upload_txn, show);
