@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)read_battery(a, nullptr, a);
     (void)read_firmware(a);
     (void)read_serial(a);
-    (void)read_brightness(a);
+    for (const auto commands :
+         {BrightnessCommands::Extended, BrightnessCommands::Standard, BrightnessCommands::Dock}) {
+        (void)read_brightness(commands, a);
+    }
     (void)encode(a);
     return 0;
 }

@@ -10,11 +10,10 @@ using grammar::Type;
 
 std::variant<std::string, UsageMessage> convert_value(const grammar::Arg& a, std::string_view raw) {
     if (a.type == Type::Text) return std::string(raw);
-    const std::int64_t max = a.type == Type::U8 ? 255 : 65535;
     auto parsed = parse_i64(raw);
     if (auto* e = std::get_if<IntError>(&parsed)) return invalid_number(raw, a, *e);
     const std::int64_t n = std::get<std::int64_t>(parsed);
-    if (n < 0 || n > max) return number_out_of_range(n, a, max);
+    if (n < a.min || n > grammar::highest(a)) return number_out_of_range(n, a);
     return std::to_string(n);
 }
 

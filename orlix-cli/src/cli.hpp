@@ -31,6 +31,10 @@ enum class EffectKind : std::uint8_t {
     BreathSingle,
     BreathDual,
     Reactive,
+    Wave,
+    Blink,
+    On,
+    Custom,  ///< per-LED colours of the frame row; no zone
 };
 
 /// The effect kind with its unparsed colour texts; unused texts stay empty.
@@ -41,6 +45,8 @@ struct EffectArgs {
     std::string color;   ///< `color`, or `color1` of breath-dual
     std::string color2;  ///< `color2` of breath-dual
     std::uint8_t speed = 2;
+    std::uint8_t direction = 1;       ///< wave
+    std::vector<std::string> colors;  ///< custom: one colour, or one per LED
 };
 
 struct StagesArgs {

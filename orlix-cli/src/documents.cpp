@@ -177,7 +177,20 @@ std::string effect(EffectKind kind, std::string_view zone, const hid::Effect& ef
         if (const auto* reactive = std::get_if<hid::effect::Reactive>(&effect)) {
             w.key("speed").number(hid::reactive_speed(reactive->speed));
         }
+        if (const auto* wave = std::get_if<hid::effect::Wave>(&effect)) {
+            w.key("direction").number(wave->direction);
+        }
         w.end_object();
+    });
+}
+
+std::string custom(std::span<const hid::Rgb> row) {
+    return member("effect", [&](Writer& w) {
+        w.begin_object().key("kind").string(grammar::effect_name(EffectKind::Custom));
+        w.key("zone").string("matrix");
+        w.key("colors").begin_array();
+        for (const hid::Rgb& c : row) color_value(w, c);
+        w.end_array().end_object();
     });
 }
 

@@ -27,6 +27,8 @@ std::string battery(const hid::BatteryStatus& battery);
 std::string threshold(std::uint8_t percent);
 std::string idle(std::uint16_t seconds);
 std::string effect(EffectKind kind, std::string_view zone, const hid::Effect& effect);
+/// The custom effect with the colour of every LED, in order.
+std::string custom(std::span<const hid::Rgb> row);
 std::string udev(std::string_view rule, const UdevState& state);
 
 }  // namespace orlix::documents

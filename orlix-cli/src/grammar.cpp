@@ -68,6 +68,30 @@ constexpr std::array<Arg, 3> REACTIVE_ARGS{
     zone_arg,
 };
 
+constexpr std::array<Arg, 2> WAVE_ARGS{
+    Arg{.id = "direction", .kind = Kind::Positional, .value_name = "DIRECTION", .type = Type::U8,
+        .min = 1, .max = 2, .default_value = "1",
+        .help = "1 or 2: the two opposite directions along the mouse"},
+    zone_arg,
+};
+constexpr std::array<Arg, 1> CUSTOM_ARGS{
+    Arg{.id = "colors", .kind = Kind::Positional, .value_name = "COLOR", .required = true,
+        .multiple = true,
+        .help = "One colour for every LED, or one colour per LED in order"},
+};
+
+std::optional<CliCommand> fill_custom(const Values& v) {
+    EffectArgs e;
+    e.kind = EffectKind::Custom;
+    e.zone = "matrix";
+    e.colors = v.list("colors");
+    if (e.colors.empty()) {
+        v.missing = "colors";
+        return std::nullopt;
+    }
+    return e;
+}
+
 template <EffectKind K>
 std::optional<CliCommand> fill_effect(const Values& v) {
     EffectArgs e;
@@ -83,7 +107,7 @@ std::optional<CliCommand> fill_effect(const Values& v) {
         e.color = *c1;
         e.color2 = *c2;
     } else if constexpr (K == EffectKind::Static || K == EffectKind::BreathSingle ||
-                         K == EffectKind::Reactive) {
+                         K == EffectKind::Reactive || K == EffectKind::Blink) {
         auto c = v.text("color");
         if (!c) return std::nullopt;
         e.color = *c;
@@ -92,11 +116,15 @@ std::optional<CliCommand> fill_effect(const Values& v) {
         if (!v.text("speed")) return std::nullopt;
         e.speed = static_cast<std::uint8_t>(v.number("speed").value_or(2));
     }
+    if constexpr (K == EffectKind::Wave) {
+        if (!v.text("direction")) return std::nullopt;
+        e.direction = static_cast<std::uint8_t>(v.number("direction").value_or(1));
+    }
     return e;
 }
 
 // In the order of EffectKind, which effect_name() relies on.
-constexpr std::array<Command, 7> EFFECT_KINDS{{
+constexpr std::array<Command, 11> EFFECT_KINDS{{
     {"none", "", ZONE_ONLY, {}, fill_effect<EffectKind::None>},
     {"spectrum", "", ZONE_ONLY, {}, fill_effect<EffectKind::Spectrum>},
     {"breath-random", "", ZONE_ONLY, {}, fill_effect<EffectKind::BreathRandom>},
@@ -104,6 +132,10 @@ constexpr std::array<Command, 7> EFFECT_KINDS{{
     {"breath-single", "", COLOR_ZONE, {}, fill_effect<EffectKind::BreathSingle>},
     {"breath-dual", "", DUAL_ARGS, {}, fill_effect<EffectKind::BreathDual>},
     {"reactive", "", REACTIVE_ARGS, {}, fill_effect<EffectKind::Reactive>},
+    {"wave", "", WAVE_ARGS, {}, fill_effect<EffectKind::Wave>},
+    {"blink", "", COLOR_ZONE, {}, fill_effect<EffectKind::Blink>},
+    {"on", "", ZONE_ONLY, {}, fill_effect<EffectKind::On>},
+    {"custom", "", CUSTOM_ARGS, {}, fill_custom},
 }};
 
 // ---- udev actions -------------------------------------------------------------------------

@@ -29,11 +29,19 @@ struct Arg {
     std::string_view long_name = {};   ///< empty: none
     std::string_view value_name = {};  ///< "DPI"
     Type type = Type::Text;
+    std::int64_t min = 0;  ///< smallest number accepted
+    std::int64_t max = 0;  ///< largest number accepted; 0: the type's largest
     bool required = false;
     bool multiple = false;        ///< takes every remaining positional
     std::string_view default_value = {};
     std::string_view help = {};
 };
+
+/// The largest number `a` accepts.
+constexpr std::int64_t highest(const Arg& a) {
+    if (a.max != 0) return a.max;
+    return a.type == Type::U8 ? 255 : 65535;
+}
 
 struct Values;
 

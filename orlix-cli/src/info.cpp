@@ -30,7 +30,7 @@ hid::Result<std::optional<T>, CommandError> best_effort(hid::Result<T> read) {
 /// Fills `r` in report order and calls `show` after each step, so that the text report can
 /// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
 /// failures end the read. The rest is best effort: a setting that cannot be read is left out,
-/// never shown with a value nobody read.
+/// never shown with a value nobody read (zones without brightness have nothing to show).
 template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;
@@ -64,7 +64,8 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
 
     if (model.lighting) {
         for (const hid::Zone& zone : model.lighting->zones) {
-            auto value = best_effort(hid::get_brightness(device, zone.led_id));
+            if (!zone.brightness) continue;
+            auto value = best_effort(hid::get_brightness(device, zone));
             if (!value) return std::move(value).error();
             if (*value) {
                 r.brightness.push_back({zone.name, **value});

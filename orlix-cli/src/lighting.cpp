@@ -22,12 +22,52 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+CommandError not_supported() {
+    return CommandError::from(hid::DeviceError::command_not_supported());
+}
+
+/// Shows the colours of a custom frame: `colors` as given, one for every LED when one is given.
+CommandResult run_custom(const CommandContext& context, const hid::DeviceHandle& device,
+                         const EffectArgs& args) {
+    auto colors = parse_colors(args.colors);
+    if (!colors) return std::move(colors).error();
+    const hid::DeviceSpec& spec = device.spec();
+    if (!spec.lighting) return CommandError::plain("device has no lighting");
+    if (!spec.lighting->frame) return not_supported();
+    const std::size_t leds = spec.lighting->columns;
+    if (colors->size() != 1 && colors->size() != leds) {
+        // One LED reads better in the singular, where "1 or 1" says nothing.
+        if (leds == 1)
+            return CommandError::plain(fmt::format("{} has 1 LED: give 1 colour", spec.name));
+        return CommandError::plain(
+            fmt::format("{} has {} LEDs: give 1 or {} colours", spec.name, leds, leds));
+    }
+    if (auto set = hid::set_custom_frame(device, *colors); !set) {
+        return CommandError::from(set.error());
+    }
+    if (context.output.json) {
+        std::vector<hid::Rgb> row(leds, colors->front());
+        if (colors->size() == leds) row = *colors;
+        return context.output.emit(documents::custom(row));
+    }
+    return {};
+}
+
+}  // namespace
+
 hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
     auto color = [&](const std::string& text) { return parse_color(text); };
     switch (args.kind) {
-        case EffectKind::None: return hid::Effect{hid::effect::None{}};
-        case EffectKind::Spectrum: return hid::Effect{hid::effect::Spectrum{}};
-        case EffectKind::BreathRandom: return hid::Effect{hid::effect::BreathRandom{}};
+        case EffectKind::None:
+            return hid::Effect{hid::effect::None{}};
+        case EffectKind::Spectrum:
+            return hid::Effect{hid::effect::Spectrum{}};
+        case EffectKind::BreathRandom:
+            return hid::Effect{hid::effect::BreathRandom{}};
+        case EffectKind::On:
+            return hid::Effect{hid::effect::On{}};
+        case EffectKind::Wave:
+            return hid::Effect{hid::effect::Wave{args.direction}};
         case EffectKind::Static: {
             auto c = color(args.color);
             if (!c) return std::move(c).error();
@@ -37,6 +77,11 @@ hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
             auto c = color(args.color);
             if (!c) return std::move(c).error();
             return hid::Effect{hid::effect::BreathSingle{*c}};
+        }
+        case EffectKind::Blink: {
+            auto c = color(args.color);
+            if (!c) return std::move(c).error();
+            return hid::Effect{hid::effect::Blink{*c}};
         }
         case EffectKind::BreathDual: {
             auto first = color(args.color);
@@ -50,11 +95,23 @@ hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
             if (!c) return std::move(c).error();
             return hid::Effect{hid::effect::Reactive{args.speed, *c}};
         }
+        case EffectKind::Custom:
+            break;  // a frame, not an effect of one zone: see parse_colors
     }
-    return hid::Effect{hid::effect::None{}};
+    return CommandError::plain("custom colours are not an effect of one zone");
 }
 
-}  // namespace
+hid::Result<std::vector<hid::Rgb>, CommandError> parse_colors(
+    const std::vector<std::string>& texts) {
+    std::vector<hid::Rgb> out;
+    out.reserve(texts.size());
+    for (const std::string& text : texts) {
+        auto c = parse_color(text);
+        if (!c) return std::move(c).error();
+        out.push_back(*c);
+    }
+    return out;
+}
 
 hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& spec,
                                                          std::string_view name, bool typed) {
@@ -74,7 +131,7 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
     auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);
     if (!zone) return std::move(zone).error();
     if (args.value) {
-        if (auto set = hid::set_brightness(*device, (*zone)->led_id, *args.value); !set) {
+        if (auto set = hid::set_brightness(*device, **zone, *args.value); !set) {
             return CommandError::from(set.error());
         }
         if (context.output.json) {
@@ -83,7 +140,7 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
         fmt::print("Brightness set to {}\n", *args.value);
         return {};
     }
-    auto value = hid::get_brightness(*device, (*zone)->led_id);
+    auto value = hid::get_brightness(*device, **zone);
     if (!value) return CommandError::from(value.error());
     if (context.output.json) {
         return context.output.emit(documents::brightness((*zone)->name, *value));
@@ -95,6 +152,7 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
 CommandResult run_effect(const CommandContext& context, const EffectArgs& args) {
     auto device = open_step(context);
     if (!device) return std::move(device).error();
+    if (args.kind == EffectKind::Custom) return run_custom(context, *device, args);
     auto effect = build_effect(args);
     if (!effect) return std::move(effect).error();
     auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);

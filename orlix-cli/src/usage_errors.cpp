@@ -81,9 +81,9 @@ UsageMessage invalid_number(std::string_view raw, const grammar::Arg& a, IntErro
     return {fmt::format("invalid value '{}' for '{}': {}", raw, arg_display(a), describe(e))};
 }
 
-UsageMessage number_out_of_range(std::int64_t n, const grammar::Arg& a, std::int64_t max) {
-    return {
-        fmt::format("invalid value '{}' for '{}': {} is not in 0..={}", n, arg_display(a), n, max)};
+UsageMessage number_out_of_range(std::int64_t n, const grammar::Arg& a) {
+    return {fmt::format("invalid value '{}' for '{}': {} is not in {}..={}", n, arg_display(a), n,
+                        a.min, grammar::highest(a))};
 }
 
 UsageMessage subcommand_missing(std::string_view path, const grammar::Command& command) {

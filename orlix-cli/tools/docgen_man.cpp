@@ -15,6 +15,7 @@
 
 #include "command_args.hpp"
 #include "docgen.hpp"
+#include "docgen_lighting.hpp"
 #include "docgen_view.hpp"
 #include "logging.hpp"
 #include "orlix/hid/catalogue.hpp"
@@ -115,16 +116,8 @@ std::string roff_block(const std::string& text) {
 
 // ---- arguments, with what the catalogue says about their values --------------------------
 
-std::string max_of(Type t) {
-    switch (t) {
-        case Type::U8:
-            return "255";
-        case Type::U16:
-            return "65535";
-        case Type::Text:
-            break;
-    }
-    return "";
+std::string number_range(const Arg& a) {
+    return fmt::format("A number from {} to {}.", a.min, orlix::grammar::highest(a));
 }
 
 bool is_poll_rate(const Arg& a) {
@@ -160,8 +153,7 @@ std::string poll_rates_text() {
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
-    if (a.type != Type::Text)
-        parts.push_back(fmt::format("A number from 0 to {}.", max_of(a.type)));
+    if (a.type != Type::Text) parts.push_back(number_range(a));
     if (is_zone(a)) {
         std::string zones;
         for (const auto& z : zone_names())
@@ -261,8 +253,7 @@ std::string command_entry(const Node& n, const std::vector<Node>& all) {
         if (a == &HELP_FLAG || a == &VERSION_FLAG || is_global(*a)) continue;
         std::string text = sentence(help_of(*a, all));
         if (a->type != Type::Text) {
-            text +=
-                fmt::format("{}A number from 0 to {}.", text.empty() ? "" : " ", max_of(a->type));
+            text += fmt::format("{}{}", text.empty() ? "" : " ", number_range(*a));
         }
         out += fmt::format(".TP\n{}\n{}\n", roff_option(*a), text);
     }
@@ -346,6 +337,7 @@ std::string man_page(const ManInputs& in) {
     out += ".SH DESCRIPTION\n" + roff_block(in.description);
     out += options_section(all);
     out += commands_section(all);
+    out += lighting_man_section();
     out += environment_section();
     out += exit_status_section();
     out += files_section();

@@ -4,13 +4,15 @@
 //
 //   orlix-docgen --version V --date YYYY-MM-DD --description FILE --examples FILE
 //                [--man OUT] [--bash OUT] [--zsh OUT] [--fish OUT] [--udev-rule OUT]
+//                [--lighting-table OUT]
 //
 // The description and examples are hand-written roff kept next to this file; everything else
 // (synopsis, commands, arguments, defaults, options, device ids, zone names) comes from the
 // grammar and the catalogue.
 //
 // Each file has its own source: docgen_man.cpp, docgen_bash.cpp, docgen_zsh.cpp and
-// docgen_fish.cpp, over the view of the grammar in docgen_view.hpp (see docgen.hpp).
+// docgen_fish.cpp, over the view of the grammar in docgen_view.hpp (see docgen.hpp); what each
+// model can light, for the manual page and the README, in docgen_lighting.cpp.
 
 #include <fmt/format.h>
 
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "docgen.hpp"
+#include "docgen_lighting.hpp"
 #include "udev_rule.hpp"
 
 namespace {
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
                                        read_file(need("--description")),
                                        read_file(need("--examples"))};
             write_file(opt["--man"], docgen::man_page(in));
+        }
+        if (opt.contains("--lighting-table")) {
+            write_file(opt["--lighting-table"], docgen::lighting_markdown());
         }
         if (opt.contains("--bash")) write_file(opt["--bash"], docgen::bash_completion());
         if (opt.contains("--zsh")) write_file(opt["--zsh"], docgen::zsh_completion());

@@ -36,15 +36,37 @@ constexpr std::uint8_t GET_BRIGHTNESS = 0x84;
 constexpr std::uint8_t SET_EFFECT = 0x02;
 constexpr std::uint8_t SET_FRAME = 0x03;
 
-// Argument byte 0 of the DPI, brightness and effect commands selects the stored profile.
+// Class 0x03: per-LED lighting of the older models, and their whole-mouse effects.
+constexpr std::uint8_t CLASS_LED = 0x03;
+constexpr std::uint8_t SET_LED_STATE = 0x00;
+constexpr std::uint8_t SET_LED_COLOR = 0x01;
+constexpr std::uint8_t SET_LED_EFFECT = 0x02;
+constexpr std::uint8_t SET_LED_BRIGHTNESS = 0x03;
+constexpr std::uint8_t GET_LED_STATE = 0x80;
+constexpr std::uint8_t GET_LED_COLOR = 0x81;
+constexpr std::uint8_t GET_LED_EFFECT = 0x82;
+constexpr std::uint8_t GET_LED_BRIGHTNESS = 0x83;
+constexpr std::uint8_t SET_MATRIX_EFFECT = 0x0a;
+constexpr std::uint8_t SET_ROW = 0x0b;
+constexpr std::uint8_t SET_ONE_ROW = 0x0c;
+constexpr std::uint8_t SET_LED_EXTENDED_EFFECT = 0x0d;
+// Class 0x07: the charging dock's brightness.
+constexpr std::uint8_t SET_DOCK_BRIGHTNESS = 0x02;
+constexpr std::uint8_t GET_DOCK_BRIGHTNESS = 0x82;
+
+// Data sizes of the frame rows: the full class 0x0F row, and the class 0x03 rows, which the
+// firmware takes with these sizes whatever the number of LEDs.
+constexpr std::uint8_t FULL_ROW_SIZE = 0x47;
+constexpr std::uint8_t ROW_SIZE = 0x46;
+constexpr std::uint8_t ONE_ROW_SIZE = 0x32;
+// The wave's speed byte; no other value is known to work.
+constexpr std::uint8_t WAVE_SPEED = 0x28;
+
+// Argument byte 0 of the DPI, brightness and per-LED effect commands selects the stored profile.
 constexpr std::uint8_t STORAGE = 0x01;
 
 constexpr std::uint8_t STAGES_SIZE = 0x26;  // 3-byte head + 5 records of 7 bytes
 constexpr std::size_t STAGE_RECORD = 7;
-
-constexpr std::uint16_t NAGA_TRINITY_PID = 0x0067;
-// The Naga Trinity answers brightness only under this id, whatever its lighting group says.
-constexpr std::uint8_t NAGA_TRINITY_BRIGHTNESS_TXN = 0x3f;
 
 // Polling rate codes of each command set.
 struct RateCode {
@@ -381,76 +403,310 @@ std::string read_serial(const Report& answer) {
 
 namespace {
 
-std::optional<std::uint8_t> brightness_txn(const DeviceSpec& spec) {
-    if (!spec.lighting) return std::nullopt;
-    return spec.pid == NAGA_TRINITY_PID ? NAGA_TRINITY_BRIGHTNESS_TXN : spec.lighting->txn;
+// What differs between the brightness command sets.
+struct BrightnessWire {
+    std::uint8_t command_class;
+    std::uint8_t set_command;
+    std::uint8_t get_command;
+    std::uint8_t size;
+    bool per_led;          ///< storage and LED id lead the arguments
+    std::size_t value_at;  ///< argument byte of the value, in a write and in a read's answer
+};
+
+// In the order of BrightnessCommands.
+constexpr std::array<BrightnessWire, 3> BRIGHTNESS_WIRES{{
+    {CLASS_LIGHTING, SET_BRIGHTNESS, GET_BRIGHTNESS, 0x03, true, 2},
+    {CLASS_LED, SET_LED_BRIGHTNESS, GET_LED_BRIGHTNESS, 0x03, true, 2},
+    {CLASS_POWER, SET_DOCK_BRIGHTNESS, GET_DOCK_BRIGHTNESS, 0x01, false, 0},
+}};
+
+const BrightnessWire& wire_of(BrightnessCommands commands) {
+    return BRIGHTNESS_WIRES[static_cast<std::size_t>(commands)];
 }
 
-Report effect_request(std::uint8_t txn, std::uint8_t led, const Effect& effect) {
-    auto frame = [&](std::uint8_t size, std::initializer_list<std::uint8_t> args) {
-        return with_args(Report::request(txn, CLASS_LIGHTING, SET_EFFECT, size), args);
+Report brightness_request(const BrightnessSpec& b, const Zone& zone, bool write,
+                          std::uint8_t value) {
+    const BrightnessWire& w = wire_of(b.commands);
+    Report r = Report::request(write ? b.txn : b.read_txn, w.command_class,
+                               write ? w.set_command : w.get_command, w.size);
+    if (w.per_led) {
+        r.arguments[0] = STORAGE;
+        r.arguments[1] = b.led.value_or(zone.led_id);
+        // The answer to a read repeats the storage byte and the LED id: another zone's answer
+        // must not pass for this one's value.
+        if (!write) r = r.echoing(2);
+    }
+    if (write) r.arguments[w.value_at] = value;
+    return r;
+}
+
+/// Where one effect group sends its requests.
+struct EffectTarget {
+    std::uint8_t txn;
+    std::uint8_t led;
+    std::uint8_t columns;  ///< LEDs of the model's frame row
+};
+
+Report request(const EffectTarget& t, std::uint8_t cls, std::uint8_t cmd, std::uint8_t size,
+               std::initializer_list<std::uint8_t> args) {
+    return with_args(Report::request(t.txn, cls, cmd, size), args);
+}
+
+// The breath kinds of the class 0x03 sets: 1 one colour, 2 two colours, 3 random.
+struct BreathKind {
+    std::uint8_t kind;
+    Rgb first;
+    Rgb second;
+};
+
+std::optional<BreathKind> breath_kind(const Effect& effect) {
+    if (std::holds_alternative<effect::BreathRandom>(effect)) return BreathKind{3, {}, {}};
+    if (const auto* e = std::get_if<effect::BreathSingle>(&effect)) {
+        return BreathKind{1, e->color, {}};
+    }
+    if (const auto* e = std::get_if<effect::BreathDual>(&effect)) {
+        return BreathKind{2, e->first, e->second};
+    }
+    return std::nullopt;
+}
+
+// One builder per command set. Each appends the requests of `effect` to `out`, or returns false
+// for an effect the set cannot carry. Argument 0 of every per-LED request is the storage byte.
+
+// Class 0x0F: argument 2 is the firmware's effect id, 3 and 4 its parameters, 5 the number of
+// colours that follow.
+bool extended_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    const std::uint8_t led = t.led;
+    auto effect_request = [&](std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        out.push(request(t, CLASS_LIGHTING, SET_EFFECT, size, args));
+        return true;
     };
-    // Argument 2 is the firmware's effect id, 3 and 4 its parameters, 5 the number of colours.
     return std::visit(
-        [&](const auto& e) -> Report {
+        [&](const auto& e) -> bool {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, effect::None>) {
-                return frame(6, {STORAGE, led, 0x00});
+                return effect_request(6, {STORAGE, led, 0x00});
             } else if constexpr (std::is_same_v<E, effect::Static>) {
-                return frame(
+                return effect_request(
                     9, {STORAGE, led, 0x01, 0x00, 0x00, 0x01, e.color.r, e.color.g, e.color.b});
             } else if constexpr (std::is_same_v<E, effect::Spectrum>) {
-                return frame(6, {STORAGE, led, 0x03});
+                return effect_request(6, {STORAGE, led, 0x03});
             } else if constexpr (std::is_same_v<E, effect::BreathRandom>) {
-                return frame(6, {STORAGE, led, 0x02});
+                return effect_request(6, {STORAGE, led, 0x02});
             } else if constexpr (std::is_same_v<E, effect::BreathSingle>) {
-                return frame(
+                return effect_request(
                     9, {STORAGE, led, 0x02, 0x01, 0x00, 0x01, e.color.r, e.color.g, e.color.b});
             } else if constexpr (std::is_same_v<E, effect::BreathDual>) {
-                return frame(12, {STORAGE, led, 0x02, 0x02, 0x00, 0x02, e.first.r, e.first.g,
-                                  e.first.b, e.second.r, e.second.g, e.second.b});
+                return effect_request(
+                    12, {STORAGE, led, 0x02, 0x02, 0x00, 0x02, e.first.r, e.first.g, e.first.b,
+                         e.second.r, e.second.g, e.second.b});
+            } else if constexpr (std::is_same_v<E, effect::Reactive>) {
+                return effect_request(9, {STORAGE, led, 0x05, 0x00, reactive_speed(e.speed), 0x01,
+                                          e.color.r, e.color.g, e.color.b});
+            } else if constexpr (std::is_same_v<E, effect::Wave>) {
+                // The speed byte is fixed: the mouse takes no speed from the user.
+                return effect_request(6, {STORAGE, led, 0x04, e.direction, WAVE_SPEED});
             } else {
-                static_assert(std::is_same_v<E, effect::Reactive>);
-                return frame(9, {STORAGE, led, 0x05, 0x00, reactive_speed(e.speed), 0x01, e.color.r,
-                                 e.color.g, e.color.b});
+                return false;
             }
         },
         effect);
 }
 
-// On the Naga Trinity a static colour is a custom frame: select the custom-frame effect, then
-// fill the frame's one row (row 0, columns 0..2) with the colour. No LED id is involved.
-RequestList custom_frame_requests(std::uint8_t txn, Rgb c) {
-    RequestList out;
-    out.items[0] =
-        with_args(Report::request(txn, CLASS_LIGHTING, SET_EFFECT, 6), {0x00, 0x00, 0x08});
-    out.items[1] =
-        with_args(Report::request(txn, CLASS_LIGHTING, SET_FRAME, 14),
-                  {0x00, 0x00, 0x00, 0x00, 0x02, c.r, c.g, c.b, c.r, c.g, c.b, c.r, c.g, c.b});
-    out.count = 2;
-    return out;
+// A frame row of `n` LEDs starting at argument 5, after row 0, first column 0, last n-1.
+Report extended_row(std::uint8_t txn, std::uint8_t size, std::span<const Rgb> colors) {
+    Report r = with_args(Report::request(txn, CLASS_LIGHTING, SET_FRAME, size),
+                         {0x00, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(colors.size() - 1)});
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        r.arguments[5 + 3 * i] = colors[i].r;
+        r.arguments[6 + 3 * i] = colors[i].g;
+        r.arguments[7 + 3 * i] = colors[i].b;
+    }
+    return r;
 }
+
+std::uint8_t sized_row(std::size_t columns) {
+    return static_cast<std::uint8_t>(3 * columns + 5);
+}
+
+// A static colour as a frame: select the custom-frame effect, then fill the one row with the
+// colour. No LED id is involved.
+bool frame_static_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    const auto* fixed = std::get_if<effect::Static>(&effect);
+    if (fixed == nullptr || t.columns == 0) return false;
+    std::array<Rgb, MAX_FRAME_COLUMNS> row{};
+    const std::size_t n = std::min<std::size_t>(t.columns, row.size());
+    std::fill_n(row.begin(), n, fixed->color);
+    out.push(request(t, CLASS_LIGHTING, SET_EFFECT, 6, {0x00, 0x00, 0x08}));
+    out.push(extended_row(t.txn, sized_row(n), {row.data(), n}));
+    return true;
+}
+
+// Class 0x03 per LED: the LED is switched on, given its colour, then its effect, one request
+// each. The effect ids: 0 static, 1 blinking, 2 breathing, 4 spectrum.
+bool standard_effect(const EffectTarget& t, const Effect& effect, RequestList& out,
+                     bool steady_on) {
+    const std::uint8_t led = t.led;
+    auto state = [&](std::uint8_t on) {
+        out.push(request(t, CLASS_LED, SET_LED_STATE, 3, {STORAGE, led, on}));
+    };
+    auto color = [&](Rgb c) {
+        out.push(request(t, CLASS_LED, SET_LED_COLOR, 5, {STORAGE, led, c.r, c.g, c.b}));
+    };
+    auto led_effect = [&](std::uint8_t id) {
+        out.push(request(t, CLASS_LED, SET_LED_EFFECT, 3, {STORAGE, led, id}));
+        return true;
+    };
+    return std::visit(
+        [&](const auto& e) -> bool {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, effect::None>) {
+                state(0x00);
+                return true;
+            } else if constexpr (std::is_same_v<E, effect::On>) {
+                state(0x01);
+                return steady_on ? led_effect(0x00) : true;
+            } else if constexpr (std::is_same_v<E, effect::Static>) {
+                state(0x01);
+                color(e.color);
+                return led_effect(0x00);
+            } else if constexpr (std::is_same_v<E, effect::Blink>) {
+                state(0x01);
+                color(e.color);
+                return led_effect(0x01);
+            } else if constexpr (std::is_same_v<E, effect::BreathSingle>) {
+                state(0x01);
+                color(e.color);
+                return led_effect(0x02);
+            } else if constexpr (std::is_same_v<E, effect::Spectrum>) {
+                state(0x01);
+                return led_effect(0x04);
+            } else {
+                return false;
+            }
+        },
+        effect);
+}
+
+bool plain_standard_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    return standard_effect(t, effect, out, false);
+}
+
+bool steady_standard_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    return standard_effect(t, effect, out, true);
+}
+
+// Class 0x03 command 0x0A: the whole mouse, no storage byte and no LED id; argument 0 is the
+// effect id.
+bool matrix_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    auto effect_request = [&](std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        out.push(request(t, CLASS_LED, SET_MATRIX_EFFECT, size, args));
+        return true;
+    };
+    if (const auto breath = breath_kind(effect)) {
+        const Rgb a = breath->first;
+        const Rgb b = breath->second;
+        return effect_request(8, {0x03, breath->kind, a.r, a.g, a.b, b.r, b.g, b.b});
+    }
+    return std::visit(
+        [&](const auto& e) -> bool {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, effect::None>) {
+                return effect_request(1, {0x00});
+            } else if constexpr (std::is_same_v<E, effect::Wave>) {
+                return effect_request(2, {0x01, e.direction});
+            } else if constexpr (std::is_same_v<E, effect::Reactive>) {
+                return effect_request(
+                    5, {0x02, reactive_speed(e.speed), e.color.r, e.color.g, e.color.b});
+            } else if constexpr (std::is_same_v<E, effect::Spectrum>) {
+                return effect_request(1, {0x04});
+            } else if constexpr (std::is_same_v<E, effect::Static>) {
+                return effect_request(4, {0x06, e.color.r, e.color.g, e.color.b});
+            } else {
+                return false;
+            }
+        },
+        effect);
+}
+
+// Class 0x03 command 0x0D: per LED, argument 2 is the effect id.
+bool mouse_extended_effect(const EffectTarget& t, const Effect& effect, RequestList& out) {
+    const std::uint8_t led = t.led;
+    auto effect_request = [&](std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        out.push(request(t, CLASS_LED, SET_LED_EXTENDED_EFFECT, size, args));
+        return true;
+    };
+    if (const auto breath = breath_kind(effect)) {
+        const Rgb a = breath->first;
+        const Rgb b = breath->second;
+        return effect_request(0x0a,
+                              {STORAGE, led, 0x03, breath->kind, a.r, a.g, a.b, b.r, b.g, b.b});
+    }
+    return std::visit(
+        [&](const auto& e) -> bool {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, effect::None>) {
+                return effect_request(3, {STORAGE, led, 0x00});
+            } else if constexpr (std::is_same_v<E, effect::Reactive>) {
+                return effect_request(7, {STORAGE, led, 0x02, reactive_speed(e.speed), e.color.r,
+                                          e.color.g, e.color.b});
+            } else if constexpr (std::is_same_v<E, effect::Spectrum>) {
+                return effect_request(3, {STORAGE, led, 0x04});
+            } else if constexpr (std::is_same_v<E, effect::Static>) {
+                return effect_request(6, {STORAGE, led, 0x06, e.color.r, e.color.g, e.color.b});
+            } else {
+                return false;
+            }
+        },
+        effect);
+}
+
+using EffectBuilder = bool (*)(const EffectTarget&, const Effect&, RequestList&);
+
+// In the order of LightingCommands.
+constexpr std::array<EffectBuilder, 6> EFFECT_BUILDERS{
+    extended_effect,        frame_static_effect, plain_standard_effect,
+    steady_standard_effect, matrix_effect,       mouse_extended_effect,
+};
 
 }  // namespace
 
-Result<Report> set_brightness_request(const DeviceSpec& spec, std::uint8_t led_id,
+Result<Report> set_brightness_request(const DeviceSpec& spec, const Zone& zone,
                                       std::uint8_t brightness) {
-    const auto txn = brightness_txn(spec);
-    if (!txn) return not_supported();
-    return with_args(Report::request(*txn, CLASS_LIGHTING, SET_BRIGHTNESS, 0x03),
-                     {STORAGE, led_id, brightness});
+    if (!spec.lighting || !zone.brightness) return not_supported();
+    return brightness_request(*zone.brightness, zone, true, brightness);
 }
 
-Result<Report> get_brightness_request(const DeviceSpec& spec, std::uint8_t led_id) {
-    const auto txn = brightness_txn(spec);
-    if (!txn) return not_supported();
-    return with_args(Report::request(*txn, CLASS_LIGHTING, GET_BRIGHTNESS, 0x03),
-                     {STORAGE, led_id})
-        .echoing(2);
+Result<Report> get_brightness_request(const DeviceSpec& spec, const Zone& zone) {
+    if (!spec.lighting || !zone.brightness) return not_supported();
+    return brightness_request(*zone.brightness, zone, false, 0);
 }
 
-std::uint8_t read_brightness(const Report& answer) {
-    return answer.arguments[2];
+std::uint8_t read_brightness(BrightnessCommands commands, const Report& answer) {
+    return answer.arguments[wire_of(commands).value_at];
+}
+
+Result<LedStatusRequests> get_led_status_requests(const DeviceSpec& spec, const Zone& zone) {
+    if (!spec.lighting) return not_supported();
+    for (const EffectGroup& g : zone.groups) {
+        if (g.effects == 0 || (g.commands != LightingCommands::Standard &&
+                               g.commands != LightingCommands::StandardSteady)) {
+            continue;
+        }
+        const std::uint8_t led = g.led.value_or(zone.led_id);
+        auto read = [&](std::uint8_t cmd, std::uint8_t size) {
+            return with_args(Report::request(g.txn, CLASS_LED, cmd, size), {STORAGE, led})
+                .echoing(2);
+        };
+        return LedStatusRequests{read(GET_LED_STATE, 3), read(GET_LED_COLOR, 5),
+                                 read(GET_LED_EFFECT, 3)};
+    }
+    return not_supported();
+}
+
+LedStatus read_led_status(const Report& state, const Report& color, const Report& effect) {
+    const auto& c = color.arguments;
+    return {state.arguments[2] != 0x00, {c[2], c[3], c[4]}, effect.arguments[2]};
 }
 
 std::uint8_t reactive_speed(std::uint8_t speed) {
@@ -460,19 +716,65 @@ std::uint8_t reactive_speed(std::uint8_t speed) {
 Result<RequestList> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
                                         const Effect& effect) {
     if (!spec.lighting) return not_supported();
-    const auto& effects = spec.lighting->effects;
-    if (std::find(effects.begin(), effects.end(), effect_code(effect)) == effects.end()) {
-        return not_supported();
+    const auto bit = static_cast<EffectMask>(1u << effect_code(effect));
+    for (const EffectGroup& group : zone.groups) {
+        if ((group.effects & bit) == 0) continue;
+        const EffectTarget target{group.txn, group.led.value_or(zone.led_id),
+                                  spec.lighting->columns};
+        RequestList out;
+        if (!EFFECT_BUILDERS[static_cast<std::size_t>(group.commands)](target, effect, out)) break;
+        return out;
     }
-    const std::uint8_t txn = spec.lighting->txn;
-    if (const auto* fixed = std::get_if<effect::Static>(&effect);
-        fixed != nullptr && spec.pid == NAGA_TRINITY_PID) {
-        return custom_frame_requests(txn, fixed->color);
+    return not_supported();
+}
+
+Result<RequestList> custom_frame_requests(const DeviceSpec& spec, std::span<const Rgb> colors) {
+    if (!spec.lighting || !spec.lighting->frame) return not_supported();
+    const FrameSpec& frame = *spec.lighting->frame;
+    const std::size_t n = std::min<std::size_t>(spec.lighting->columns, MAX_FRAME_COLUMNS);
+    if (n == 0 || (colors.size() != 1 && colors.size() != n)) {
+        return DeviceError::invalid_argument("colour count does not match the LEDs");
     }
+    std::array<Rgb, MAX_FRAME_COLUMNS> row{};
+    for (std::size_t i = 0; i < n; ++i) row[i] = colors.size() == 1 ? colors[0] : colors[i];
+    const std::span<const Rgb> cells(row.data(), n);
+    const auto last = static_cast<std::uint8_t>(n - 1);
+
     RequestList out;
-    out.items[0] = effect_request(txn, zone.led_id, effect);
-    out.count = 1;
-    return out;
+    switch (frame.commands) {
+        case FrameCommands::Extended:
+            out.push(extended_row(frame.upload_txn,
+                                  frame.sized_to_columns ? sized_row(n) : FULL_ROW_SIZE, cells));
+            out.push(with_args(Report::request(frame.show_txn, CLASS_LIGHTING, SET_EFFECT, 0x0c),
+                               {0x00, 0x00, 0x08}));
+            return out;
+        case FrameCommands::MatrixRow:
+        case FrameCommands::MatrixOneRow: {
+            // The two class 0x03 rows differ in their head: 0x0B names the row (0xFF, row 0),
+            // 0x0C has just the one.
+            const bool one_row = frame.commands == FrameCommands::MatrixOneRow;
+            Report row_request =
+                Report::request(frame.upload_txn, CLASS_LED, one_row ? SET_ONE_ROW : SET_ROW,
+                                one_row ? ONE_ROW_SIZE : ROW_SIZE);
+            const std::size_t head = one_row ? 2 : 4;
+            if (!one_row) {
+                row_request.arguments[0] = 0xff;
+                row_request.arguments[1] = 0x00;
+            }
+            row_request.arguments[head - 2] = 0x00;  // first column
+            row_request.arguments[head - 1] = last;
+            for (std::size_t i = 0; i < n; ++i) {
+                row_request.arguments[head + 3 * i] = cells[i].r;
+                row_request.arguments[head + 3 * i + 1] = cells[i].g;
+                row_request.arguments[head + 3 * i + 2] = cells[i].b;
+            }
+            out.push(row_request);
+            out.push(with_args(Report::request(frame.show_txn, CLASS_LED, SET_MATRIX_EFFECT, 0x02),
+                               {0x05, 0x00}));
+            return out;
+        }
+    }
+    return not_supported();
 }
 
 }  // namespace orlix::hid

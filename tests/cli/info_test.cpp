@@ -115,11 +115,13 @@ std::vector<CliCase> report_cases() {
          .reports = ""},
         {.name = "mamba 2012 has no serial read", .args = {"info"},
          .out = "orlix:    {BUILD_ID}\nDevice:   Razer Mamba 2012 (Wired)\nFirmware: v1.0\n" +
-                DPI_POLL + "Stages:   active=stage 1 [800x800]\nBattery:  85% (discharging), low at 15%\n" +
+                DPI_POLL + "Brightness (Scroll): 255\n" +
+                "Stages:   active=stage 1 [800x800]\nBattery:  85% (discharging), low at 15%\n" +
                 IDLE_LINE,
          .mice = {"1532:0024"},
          .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x04, 0x85, 0x07, "01") +
-                    frame(0xff, 0x00, 0x85, 0x01) + frame(0xff, 0x04, 0x86, 0x26, "01") +
+                    frame(0xff, 0x00, 0x85, 0x01) + frame(0xff, 0x03, 0x83, 0x03, "01 01") +
+                    frame(0xff, 0x04, 0x86, 0x26, "01") +
                     frame(0xff, 0x07, 0x80, 0x02) + frame(0xff, 0x07, 0x84, 0x02) +
                     frame(0xff, 0x07, 0x81, 0x01) + frame(0xff, 0x07, 0x83, 0x02)},
         // On AA cells: no charging read, so never charging, whatever the mouse would answer.
@@ -160,12 +162,14 @@ std::vector<CliCase> failure_cases() {
                 "DPI:      800x800\n"
                 "Poll:     1000 Hz\n"
                 "Brightness (Scroll): 255\n"
+                "Brightness (Matrix): 255\n"
                 "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n",
          .mice = {"1532:0099,read-errno=EPIPE@5"},
          .reports = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
                     frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0x85, 0x01) +
                     frame(0x1f, 0x0f, 0x84, 0x03, "01 04") +
-                    frame(0x1f, 0x0f, 0x84, 0x03, "01 01") + frame(0x1f, 0x04, 0x86, 0x26, "01")},
+                    frame(0x1f, 0x0f, 0x84, 0x03, "01 01") + frame(0x1f, 0x0f, 0x84, 0x03, "01 00") +
+                    frame(0x1f, 0x04, 0x86, 0x26, "01")},
         {.name = "stages fail", .args = {"info"},
          .out = HEAD + IDENTITY + DPI_POLL + BRIGHTNESS + BATTERY_LINE + IDLE_LINE,
          .mice = {DEATHADDER + ",status=03@04:86"}, .reports = ALL_READS},

@@ -10,14 +10,14 @@ using orlix::test::frame;
 namespace {
 
 // Lighting: DeathAdder V2 Pro (Wired) all seven effects on Logo (0x04), txn 0x3f; Basilisk V3
-// static and spectrum on Logo and Scroll (0x01), txn 0x1f; Basilisk V3 Pro 35K Phantom Green
-// (Wired) Scroll only, txn 0x1f; Naga Trinity static only on Matrix (0x00), txn 0x1f; Abyssus
-// 1800 none.
+// static, spectrum and wave on Logo, Scroll (0x01) and Matrix, txn 0x1f; Basilisk V3 Pro 35K Phantom Green
+// (Wired) Scroll only, txn 0x1f; Naga Trinity static only on Matrix (0x00), txn 0x1f; Orochi
+// 2011 none.
 const std::string DEATHADDER = "1532:007c";
 const std::string BASILISK = "1532:0099";
 const std::string PHANTOM = "1532:00d6";
 const std::string TRINITY = "1532:0067";
-const std::string ABYSSUS = "1532:0020";
+const std::string UNLIT = "1532:0013";  // Orochi 2011
 const std::string LANCEHEAD = "1532:0059";  // Logo, Scroll, Left, Right; txn 0x3f
 const std::string NAGA_X = "1532:0096";     // Scroll, Left, on interface 3; txn 0x1f
 
@@ -81,7 +81,7 @@ std::vector<CliCase> effect_cases() {
         {.name = "trinity reactive", .args = {"effect", "reactive", "ff0000", "1", "matrix"},
          .err = NOT_SUPPORTED, .status = 1, .mice = {TRINITY}, .reports = ""},
         {.name = "effect without lighting", .args = {"effect", "spectrum"}, .err = NO_LIGHTING,
-         .status = 1, .mice = {ABYSSUS}, .reports = ""},
+         .status = 1, .mice = {UNLIT}, .reports = ""},
         {.name = "device option picks the model", .args = {"-d", "1532:0099", "effect", "spectrum"},
          .mice = {DEATHADDER, BASILISK}, .reports = frame(0x1f, 0x0f, 0x02, 6, "01 04 03")},
     };
@@ -126,9 +126,9 @@ std::vector<CliCase> colour_cases() {
          .mice = {BASILISK}, .reports = ""},
         {.name = "colour before no lighting", .args = {"effect", "static", "fff"},
          .err = "Error: expected 6 hex digits or r,g,b; got fff\n", .status = 1,
-         .mice = {ABYSSUS}, .reports = ""},
+         .mice = {UNLIT}, .reports = ""},
         {.name = "good colour without lighting", .args = {"effect", "static", "fff000"},
-         .err = NO_LIGHTING, .status = 1, .mice = {ABYSSUS}, .reports = ""},
+         .err = NO_LIGHTING, .status = 1, .mice = {UNLIT}, .reports = ""},
         {.name = "no mouse wins over colour", .args = {"effect", "static", "fff"}, .err = NO_MOUSE,
          .status = 1},
         {.name = "denied open wins over colour", .args = {"effect", "static", "fff"}, .err = DENIED,
@@ -160,7 +160,7 @@ std::vector<CliCase> zone_cases() {
         {.name = "non-ASCII name echoed as typed", .args = {"brightness", "LOGÖ"},
          .err = "Error: unknown zone LOGÖ\n", .status = 1, .mice = da, .reports = ""},
         {.name = "no lighting whatever the zone", .args = {"effect", "none", "nowhere"},
-         .err = NO_LIGHTING, .status = 1, .mice = {ABYSSUS}, .reports = ""},
+         .err = NO_LIGHTING, .status = 1, .mice = {UNLIT}, .reports = ""},
     };
 }
 
@@ -194,7 +194,7 @@ std::vector<CliCase> default_zone_cases() {
         {.name = "typed LOGO is kept", .args = {"brightness", "LOGO"},
          .err = "Error: unknown zone LOGO\n", .status = 1, .mice = {TRINITY}, .reports = ""},
         {.name = "no lighting", .args = {"brightness"}, .err = NO_LIGHTING, .status = 1,
-         .mice = {ABYSSUS}, .reports = ""},
+         .mice = {UNLIT}, .reports = ""},
     };
 }
 
@@ -244,9 +244,9 @@ std::vector<CliCase> brightness_cases() {
         {.name = "a lone number is a zone", .args = {"brightness", "200"},
          .err = "Error: unknown zone 200\n", .status = 1, .mice = da, .reports = ""},
         {.name = "read without lighting", .args = {"brightness"}, .err = NO_LIGHTING, .status = 1,
-         .mice = {ABYSSUS}, .reports = ""},
+         .mice = {UNLIT}, .reports = ""},
         {.name = "set without lighting", .args = {"brightness", "scroll", "5"}, .err = NO_LIGHTING,
-         .status = 1, .mice = {ABYSSUS}, .reports = ""},
+         .status = 1, .mice = {UNLIT}, .reports = ""},
         {.name = "set refused", .args = {"brightness", "logo", "5"}, .err = FAILED, .status = 1,
          .mice = {DEATHADDER + ",status=03"}, .reports = frame(0x3f, 0x0f, 0x04, 3, "01 04 05")},
         {.name = "read unsupported", .args = {"brightness"}, .err = NOT_SUPPORTED, .status = 1,

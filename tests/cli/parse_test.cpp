@@ -50,6 +50,10 @@ const std::string EFFECT_HELP = "Apply a lighting effect to a zone\n\n"
                                 "  breath-single  \n"
                                 "  breath-dual    \n"
                                 "  reactive       \n"
+                                "  wave           \n"
+                                "  blink          \n"
+                                "  on             \n"
+                                "  custom         \n"
                                 "  help           Print this message or the help of the given "
                                 "subcommand(s)\n\n"
                                 "Options:\n" +
@@ -147,7 +151,7 @@ std::vector<CliCase> error_cases() {
         {.name = "effect with only a global", .args = {"effect", "-v"},
          .err = usage_error("'orlix effect' requires a subcommand but one was not provided\n"
                             "  [subcommands: none, spectrum, breath-random, static, breath-single, "
-                            "breath-dual, reactive, help]",
+                            "breath-dual, reactive, wave, blink, on, custom, help]",
                             "orlix effect [OPTIONS] <COMMAND>"),
          .status = 2, .bare = true},
         {.name = "unknown subcommand", .args = {"frobnicate"},

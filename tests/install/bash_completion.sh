@@ -13,7 +13,7 @@ COMP_WORDBREAKS=$default_breaks
 [ "$(complete -p orlix)" = "complete -F _orlix orlix" ] || fail "orlix is not bound: $(complete -p orlix)"
 [ "$COMP_WORDBREAKS" = "${default_breaks//:/}" ] ||
     fail "the completion should take only ':' out of the word breaks: [$COMP_WORDBREAKS]"
-zones="logo scroll left right matrix"
+zones="logo scroll left right backlight matrix"
 commands=$("$orlix" --help | help_commands)
 effects=$("$orlix" effect --help | help_commands)
 actions=$("$orlix" udev --help | help_commands)
@@ -52,6 +52,11 @@ offers "$zones"                            -- orlix effect breath-dual ff0000 00
 offers ""                                  -- orlix effect reactive ff0000 ''
 offers "$zones"                            -- orlix effect reactive ff0000 3 ''
 offers "$zones"                            -- orlix effect none ''
+offers "$zones"                            -- orlix effect on ''
+offers "$zones"                            -- orlix effect blink ff0000 ''
+offers ""                                  -- orlix effect wave ''
+offers "$zones"                            -- orlix effect wave 2 ''
+offers ""                                  -- orlix effect custom ff0000 ''
 offers ""                                  -- orlix dpi ''
 offers ""                                  -- orlix stages --active ''
 offers "$("$orlix" --help | help_options)"                -- orlix -

@@ -40,7 +40,7 @@ offers() {
 commands=$("$orlix" --help | help_commands)
 offers "$commands"                                -- orlix ''
 offers "$("$orlix" effect --help | help_commands)" -- orlix -v effect ''
-offers "logo scroll left right matrix"            -- orlix effect breath-single ff0000 ''
+offers "logo scroll left right backlight matrix"            -- orlix effect breath-single ff0000 ''
 offers "$("$orlix" udev install --help | help_options)" -- orlix udev install -
 
 pairs=$(offered orlix -d '')

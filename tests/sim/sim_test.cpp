@@ -187,6 +187,35 @@ INSTANTIATE_TEST_SUITE_P(Protocol, Sim, testing::Values(
         ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=0101ff") +
         "open ok\n" +
         ok("st=02 tx=ff seq=0000 size=07 cls=04 cmd=85 args=0103200320")},
+    // Class 0x03 LEDs keep state, colour, effect and brightness per LED id; the brightness is
+    // the one class 0x0F reads too. The dock keeps a brightness of its own.
+    SimCase{"class 0x03 lighting and the dock keep what was written",
+        {"--mouse", "1532:0043,brightness=9"},
+        sh("$PROBE xfer /dev/hidraw0 03:80:03:0104 03:81:05:0104 03:82:03:0104"
+           " 03:00:03:010401 03:01:05:0104ff8000 03:02:03:010401 03:03:03:010420"
+           " 03:80:03:0104 03:81:05:0104 03:82:03:0104 03:83:03:0104 0f:84:03:0104"
+           " 03:83:03:0101 03:0a:01:04 03:0c:32:0000010203 03:0d:03:010504 07:82:01"
+           " 07:02:01:33 07:82:01"),
+        "open ok\n" +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=80 args=0104") +
+        ok("st=02 tx=ff seq=0000 size=05 cls=03 cmd=81 args=0104") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=82 args=0104") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=00 args=010401") +
+        ok("st=02 tx=ff seq=0000 size=05 cls=03 cmd=01 args=0104ff80") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=02 args=010401") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=03 args=010420") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=80 args=010401") +
+        ok("st=02 tx=ff seq=0000 size=05 cls=03 cmd=81 args=0104ff80") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=82 args=010401") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=83 args=010420") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=0f cmd=84 args=010420") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=83 args=010109") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=03 cmd=0a args=04") +
+        ok("st=02 tx=ff seq=0000 size=32 cls=03 cmd=0c args=0000010203") +
+        ok("st=02 tx=ff seq=0000 size=03 cls=03 cmd=0d args=010504") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=82 args=09") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=02 args=33") +
+        ok("st=02 tx=ff seq=0000 size=01 cls=07 cmd=82 args=33")},
     // Both command sets read and write the one rate; a rate a set has no code for reads as 00.
     SimCase{"polling rate through both command sets",
         {"--mouse", "1532:00c1,poll=8000"},

@@ -33,11 +33,27 @@ using namespace orlix::hid;
 namespace {
 
 constexpr std::array<std::uint16_t, 3> RATES{125, 500, 1000};
-constexpr std::array<Zone, 2> ZONES{{{"Logo", 0x04}, {"Scroll", 0x01}}};
-constexpr std::array<Zone, 1> MATRIX{{{"Matrix", 0x00}}};
-constexpr std::array<std::uint8_t, 7> ALL_EFFECTS{0, 1, 2, 3, 4, 5, 6};
-constexpr std::array<std::uint8_t, 2> STATIC_SPECTRUM{1, 2};
-constexpr std::array<std::uint8_t, 1> STATIC_ONLY{1};
+// A class 0x0F zone: its effects and its brightness under one id.
+constexpr Zone x_zone(std::string_view name, std::uint8_t led, EffectMask effects,
+                      std::uint8_t txn) {
+    return {name,
+            led,
+            {EffectGroup{effects, LightingCommands::Extended, txn, std::nullopt}},
+            BrightnessSpec{BrightnessCommands::Extended, txn, txn, std::nullopt}};
+}
+
+constexpr EffectMask SEVEN_EFFECTS = 0x7f;  // none up to reactive
+constexpr EffectMask STATIC_SPECTRUM = 0x06;
+constexpr std::array<Zone, 2> ZONES{x_zone("Logo", 0x04, SEVEN_EFFECTS, 0x2f),
+                                    x_zone("Scroll", 0x01, SEVEN_EFFECTS, 0x2f)};
+constexpr std::array<Zone, 2> TWO_EFFECT_ZONES{x_zone("Logo", 0x04, STATIC_SPECTRUM, 0x3f),
+                                               x_zone("Scroll", 0x01, STATIC_SPECTRUM, 0x3f)};
+// Static through a frame row of three LEDs; brightness under another id than the frame.
+constexpr std::array<Zone, 1> MATRIX{
+    Zone{"Matrix",
+         0x00,
+         {EffectGroup{0x02, LightingCommands::FrameStatic, 0x1f, std::nullopt}},
+         BrightnessSpec{BrightnessCommands::Extended, 0x3f, 0x3f, std::nullopt}}};
 
 // Every group, each with a transaction id of its own, so that a mix-up of groups shows.
 const DeviceSpec FULL{"Full",
@@ -47,7 +63,7 @@ const DeviceSpec FULL{"Full",
                       DpiSpec{100, 45000, 5, 0x1f},
                       IdleSpec{60, 900, 0x3f},
                       PollingSpec{RATES, 0x08},
-                      LightingSpec{ZONES, ALL_EFFECTS, 0x2f},
+                      LightingSpec{ZONES, 0, std::nullopt},
                       BatterySpec{0x4f},
                       0x5f,
                       0x6f};
@@ -78,11 +94,11 @@ const DeviceSpec ONE_STAGE{"One stage",
                            0xff};
 const DeviceSpec TWO_EFFECTS{
     "Two effects", 0x1532,       0x0084,       0,
-    std::nullopt,  std::nullopt, std::nullopt, LightingSpec{ZONES, STATIC_SPECTRUM, 0x3f},
+    std::nullopt,  std::nullopt, std::nullopt, LightingSpec{TWO_EFFECT_ZONES, 0, std::nullopt},
     std::nullopt,  0x3f,         0x3f};
 const DeviceSpec TRINITY{
     "Trinity",    0x1532,       0x0067,       0,
-    std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, STATIC_ONLY, 0x1f},
+    std::nullopt, std::nullopt, std::nullopt, LightingSpec{MATRIX, 3, std::nullopt},
     std::nullopt, 0xff,         0xff};
 
 // An old model without the identity reads, and one on AA cells without a charging read.
@@ -101,8 +117,8 @@ const DeviceSpec AA_CELLS{"AA cells",
                           0x1f,
                           0x1f};
 
-constexpr Zone LOGO{"Logo", 0x04};
-constexpr Zone SCROLL{"Scroll", 0x01};
+constexpr const Zone& LOGO = ZONES[0];
+constexpr const Zone& SCROLL = ZONES[1];
 constexpr Rgb C1{0x11, 0x22, 0x33};
 constexpr Rgb C2{0x44, 0x55, 0x66};
 
@@ -180,13 +196,13 @@ TEST(Protocol, RequestBytes) {
          request(0x4f, 0x07, 0x01, 1, {0x1a})},
         {"firmware", get_firmware_request(FULL), request(0x5f, 0x00, 0x81, 2)},
         {"serial", get_serial_request(FULL), request(0x6f, 0x00, 0x82, 22)},
-        {"brightness write", set_brightness_request(FULL, 0x04, 200),
+        {"brightness write", set_brightness_request(FULL, LOGO, 200),
          request(0x2f, 0x0f, 0x04, 3, {0x01, 0x04, 200})},
-        {"brightness read", get_brightness_request(FULL, 0x01),
+        {"brightness read", get_brightness_request(FULL, SCROLL),
          request(0x2f, 0x0f, 0x84, 3, {0x01, 0x01}).echoing(2)},
-        {"brightness write, Naga Trinity", set_brightness_request(TRINITY, 0x00, 0),
+        {"brightness write, Naga Trinity", set_brightness_request(TRINITY, MATRIX[0], 0),
          request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x00})},
-        {"brightness read, Naga Trinity", get_brightness_request(TRINITY, 0x00),
+        {"brightness read, Naga Trinity", get_brightness_request(TRINITY, MATRIX[0]),
          request(0x3f, 0x0f, 0x84, 3, {0x01, 0x00}).echoing(2)},
     };
     for (const Case& c : cases) {
@@ -241,13 +257,14 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"serial, no such read", error_of(get_serial_request(NO_IDENTITY)), NOT_SUPPORTED},
         {"threshold 255, no group", error_of(set_low_battery_threshold_request(BARE, 255)),
          NOT_SUPPORTED},
-        {"brightness write, no lighting", error_of(set_brightness_request(BARE, 0x04, 1)),
+        {"brightness write, no lighting", error_of(set_brightness_request(BARE, LOGO, 1)),
          NOT_SUPPORTED},
-        {"brightness read, no lighting", error_of(get_brightness_request(BARE, 0x04)),
+        {"brightness read, no lighting", error_of(get_brightness_request(BARE, LOGO)),
          NOT_SUPPORTED},
         {"effect, no lighting", error_of(set_effect_requests(BARE, LOGO, effect::None{})),
          NOT_SUPPORTED},
-        {"effect not in the list", error_of(set_effect_requests(TWO_EFFECTS, LOGO, effect::None{})),
+        {"effect not in the list",
+         error_of(set_effect_requests(TWO_EFFECTS, TWO_EFFECT_ZONES[0], effect::None{})),
          NOT_SUPPORTED},
         {"spectrum on the Naga Trinity",
          error_of(set_effect_requests(TRINITY, MATRIX[0], effect::Spectrum{})), NOT_SUPPORTED},
@@ -407,10 +424,10 @@ TEST(Protocol, EffectRequests) {
          LOGO,
          effect::Reactive{255, C1},
          {fx(9, {0x01, 0x04, 0x05, 0x00, 0x04, 0x01, 0x11, 0x22, 0x33})}},
-        // The lighting txn, not the Trinity's brightness exception; no LED id.
+        // The frame's txn, not the Trinity's brightness one; no LED id.
         {"static on the Naga Trinity",
          TRINITY,
-         LOGO,
+         MATRIX[0],
          effect::Static{C1},
          {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
           request(0x1f, 0x0f, 0x03, 14,
@@ -429,7 +446,8 @@ TEST(Protocol, EffectCodesAreTheStoredVocabulary) {
     const std::pair<Effect, std::uint8_t> cases[] = {
         {effect::None{}, 0},         {effect::Static{}, 1},       {effect::Spectrum{}, 2},
         {effect::BreathRandom{}, 3}, {effect::BreathSingle{}, 4}, {effect::BreathDual{}, 5},
-        {effect::Reactive{}, 6},
+        {effect::Reactive{}, 6},     {effect::Wave{}, 7},         {effect::Blink{}, 8},
+        {effect::On{}, 9},
     };
     for (const auto& [e, code] : cases) EXPECT_EQ(effect_code(e), code);
 }
@@ -438,7 +456,9 @@ TEST(Protocol, ScalarAnswers) {
     EXPECT_EQ(read_idle_timeout(answer({0x00, 0x00})), 0);
     EXPECT_EQ(read_idle_timeout(answer({0x04, 0xb0})), 1200) << "not compared with the limits";
     EXPECT_EQ(read_firmware(answer({2, 10})), (FirmwareVersion{2, 10}));
-    EXPECT_EQ(read_brightness(answer({0x7e, 0x7e, 255, 0x7e})), 255);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Extended, answer({0x7e, 0x7e, 255, 0x7e})), 255);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Standard, answer({0x7e, 0x7e, 254, 0x7e})), 254);
+    EXPECT_EQ(read_brightness(BrightnessCommands::Dock, answer({253, 0x7e, 0x7e})), 253);
 
     const Report charging = answer({0x00, 0x02});
     const Report not_charging = answer({0xff, 0x00});
@@ -652,4 +672,310 @@ TEST(Protocol, SerialText) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(read_serial(serial_answer(c.bytes)), c.want);
     }
+}
+
+namespace {
+
+const Zone& zone_of(const DeviceSpec& spec, std::string_view name) {
+    for (const Zone& z : spec.lighting->zones) {
+        if (z.name == name) return z;
+    }
+    ADD_FAILURE() << spec.name << " has no zone " << name;
+    return spec.lighting->zones.front();
+}
+
+const DeviceSpec& model(std::uint16_t pid) {
+    const DeviceSpec* spec = find_spec(RAZER_VID, pid);
+    EXPECT_NE(spec, nullptr) << pid;
+    return *spec;
+}
+
+}  // namespace
+
+// Each command set with the effects it carries, on catalogued models, so that the catalogue's
+// ids are checked along with the bytes.
+TEST(Protocol, EffectRequestsOfEveryCommandSet) {
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::string_view zone;
+        Effect effect;
+        std::vector<Report> want;
+    };
+    // Class 0x03 per LED: state, colour and effect requests on LED 0x04.
+    auto state = [](std::uint8_t on) { return request(0x3f, 0x03, 0x00, 3, {0x01, 0x04, on}); };
+    const Report colour = request(0x3f, 0x03, 0x01, 5, {0x01, 0x04, 0x11, 0x22, 0x33});
+    auto led_effect = [](std::uint8_t id) {
+        return request(0x3f, 0x03, 0x02, 3, {0x01, 0x04, id});
+    };
+    // Class 0x03 whole mouse and command 0x0D.
+    auto sm = [](std::uint8_t txn, std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        return request(txn, 0x03, 0x0a, size, args);
+    };
+    auto m = [](std::uint8_t txn, std::uint8_t size, std::initializer_list<std::uint8_t> args) {
+        return request(txn, 0x03, 0x0d, size, args);
+    };
+    const Case cases[] = {
+        {"X wave 1",
+         0x0059,
+         "Logo",
+         effect::Wave{1},
+         {request(0x3f, 0x0f, 0x02, 6, {0x01, 0x04, 0x04, 0x01, 0x28})}},
+        {"X wave 2 on the whole mouse",
+         0x00d0,
+         "Matrix",
+         effect::Wave{2},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x04, 0x02, 0x28})}},
+        {"X breath under its own id",
+         0x00a3,
+         "Logo",
+         effect::BreathRandom{},
+         {request(0x3f, 0x0f, 0x02, 6, {0x01, 0x04, 0x02})}},
+        {"X static beside it",
+         0x00a3,
+         "Logo",
+         effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 9, {0x01, 0x04, 0x01, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33})}},
+
+        {"S none", 0x0043, "Logo", effect::None{}, {state(0)}},
+        {"S static", 0x0043, "Logo", effect::Static{C1}, {state(1), colour, led_effect(0)}},
+        {"S blink", 0x0043, "Logo", effect::Blink{C1}, {state(1), colour, led_effect(1)}},
+        {"S breath", 0x0043, "Logo", effect::BreathSingle{C1}, {state(1), colour, led_effect(2)}},
+        {"S spectrum", 0x0043, "Logo", effect::Spectrum{}, {state(1), led_effect(4)}},
+        {"S on", 0x0015, "Logo", effect::On{}, {state(1)}},
+        {"S on, steady", 0x004f, "Logo", effect::On{}, {state(1), led_effect(0)}},
+        {"S none, steady", 0x004f, "Logo", effect::None{}, {state(0)}},
+
+        {"SM none", 0x0044, "Matrix", effect::None{}, {sm(0xff, 1, {0x00})}},
+        {"SM wave 2", 0x0044, "Matrix", effect::Wave{2}, {sm(0xff, 2, {0x01, 0x02})}},
+        {"SM reactive",
+         0x0044,
+         "Matrix",
+         effect::Reactive{9, C1},
+         {sm(0xff, 5, {0x02, 0x04, 0x11, 0x22, 0x33})}},
+        {"SM spectrum", 0x0046, "Matrix", effect::Spectrum{}, {sm(0xff, 1, {0x04})}},
+        {"SM static",
+         0x004c,
+         "Matrix",
+         effect::Static{C1},
+         {sm(0xff, 4, {0x06, 0x11, 0x22, 0x33})}},
+        {"SM breath random", 0x0044, "Matrix", effect::BreathRandom{}, {sm(0x3f, 8, {0x03, 0x03})}},
+        {"SM breath single",
+         0x0045,
+         "Matrix",
+         effect::BreathSingle{C1},
+         {sm(0x3f, 8, {0x03, 0x01, 0x11, 0x22, 0x33})}},
+        {"SM breath dual",
+         0x0048,
+         "Matrix",
+         effect::BreathDual{C1, C2},
+         {sm(0x3f, 8, {0x03, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
+
+        {"M none", 0x0053, "Backlight", effect::None{}, {m(0x3f, 3, {0x01, 0x05, 0x00})}},
+        {"M static",
+         0x0053,
+         "Scroll",
+         effect::Static{C1},
+         {m(0x3f, 6, {0x01, 0x01, 0x06, 0x11, 0x22, 0x33})}},
+        {"M spectrum", 0x0050, "Logo", effect::Spectrum{}, {m(0x3f, 3, {0x01, 0x04, 0x04})}},
+        {"M reactive",
+         0x0050,
+         "Logo",
+         effect::Reactive{0, C1},
+         {m(0x3f, 7, {0x01, 0x04, 0x02, 0x01, 0x11, 0x22, 0x33})}},
+        {"M breath random",
+         0x0053,
+         "Logo",
+         effect::BreathRandom{},
+         {m(0x3f, 10, {0x01, 0x04, 0x03, 0x03})}},
+        {"M breath dual",
+         0x0053,
+         "Logo",
+         effect::BreathDual{C1, C2},
+         {m(0x3f, 10, {0x01, 0x04, 0x03, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
+
+        // One zone, four command sets: each effect goes to the set that carries it.
+        {"whole-mouse spectrum of the Naga Pro",
+         0x008f,
+         "Matrix",
+         effect::Spectrum{},
+         {m(0x1f, 3, {0x01, 0x05, 0x04})}},
+        {"whole-mouse none of the Naga Pro",
+         0x0090,
+         "Matrix",
+         effect::None{},
+         {sm(0xff, 1, {0x00})}},
+        {"whole-mouse static of the Naga V2 Pro",
+         0x00a7,
+         "Matrix",
+         effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
+          request(0x1f, 0x0f, 0x03, 14,
+                  {0x00, 0x00, 0x00, 0x00, 0x02, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33, 0x11, 0x22,
+                   0x33})}},
+        {"Basilisk Mobile static, two LEDs",
+         0x00d3,
+         "Matrix",
+         effect::Static{C1},
+         {request(0x1f, 0x0f, 0x02, 6, {0x00, 0x00, 0x08}),
+          request(0x1f, 0x0f, 0x03, 11,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33})}},
+        {"Basilisk Mobile none",
+         0x00d4,
+         "Matrix",
+         effect::None{},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x00})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceSpec& spec = model(c.pid);
+        const auto got = set_effect_requests(spec, zone_of(spec, c.zone), c.effect);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
+    }
+
+    // What a zone's sets do not carry is refused before anything is built.
+    const struct {
+        std::uint16_t pid;
+        std::string_view zone;
+        Effect effect;
+    } refused[] = {
+        {0x0064, "Logo", effect::Wave{1}},         {0x0086, "Logo", effect::Wave{1}},
+        {0x0043, "Logo", effect::Reactive{2, C1}}, {0x0043, "Logo", effect::BreathRandom{}},
+        {0x0015, "Logo", effect::Static{C1}},      {0x0044, "Matrix", effect::On{}},
+        {0x0048, "Matrix", effect::Wave{1}},       {0x0067, "Matrix", effect::None{}},
+        {0x008f, "Matrix", effect::Wave{1}},       {0x0099, "Logo", effect::None{}},
+    };
+    for (const auto& r : refused) {
+        const DeviceSpec& spec = model(r.pid);
+        const auto got = set_effect_requests(spec, zone_of(spec, r.zone), r.effect);
+        ASSERT_FALSE(got.ok()) << spec.name << " " << r.zone << " " << int{effect_code(r.effect)};
+        EXPECT_EQ(got.error(), DeviceError::command_not_supported());
+    }
+}
+
+TEST(Protocol, BrightnessOfEveryCommandSet) {
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::string_view zone;
+        Report write;  // of the value 0x80
+        Report read;
+    };
+    const Case cases[] = {
+        {"X", 0x0059, "Right", request(0x3f, 0x0f, 0x04, 3, {0x01, 0x10, 0x80}),
+         request(0x3f, 0x0f, 0x84, 3, {0x01, 0x10})},
+        {"X, read under another id", 0x00d3, "Matrix",
+         request(0x3f, 0x0f, 0x04, 3, {0x01, 0x00, 0x80}),
+         request(0x1f, 0x0f, 0x84, 3, {0x01, 0x00})},
+        {"S", 0x0043, "Scroll", request(0xff, 0x03, 0x03, 3, {0x01, 0x01, 0x80}),
+         request(0xff, 0x03, 0x83, 3, {0x01, 0x01})},
+        {"S on 0x3F", 0x0050, "Backlight", request(0x3f, 0x03, 0x03, 3, {0x01, 0x05, 0x80}),
+         request(0x3f, 0x03, 0x83, 3, {0x01, 0x05})},
+        {"S on the backlight LED for the whole mouse", 0x0046, "Matrix",
+         request(0xff, 0x03, 0x03, 3, {0x01, 0x05, 0x80}),
+         request(0xff, 0x03, 0x83, 3, {0x01, 0x05})},
+        {"dock", 0x0045, "Matrix", request(0xff, 0x07, 0x02, 1, {0x80}),
+         request(0xff, 0x07, 0x82, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DeviceSpec& spec = model(c.pid);
+        const Zone& zone = zone_of(spec, c.zone);
+        const auto write = set_brightness_request(spec, zone, 0x80);
+        const auto read = get_brightness_request(spec, zone);
+        ASSERT_TRUE(write.ok() && read.ok());
+        EXPECT_EQ(*write, c.write);
+        EXPECT_EQ(*read, c.read);
+    }
+    // A lit zone without brightness.
+    const DeviceSpec& naga = model(0x0015);
+    EXPECT_EQ(error_of(set_brightness_request(naga, zone_of(naga, "Logo"), 1)),
+              DeviceError::command_not_supported());
+    EXPECT_EQ(error_of(get_brightness_request(naga, zone_of(naga, "Logo"))),
+              DeviceError::command_not_supported());
+}
+
+TEST(Protocol, CustomFrames) {
+    std::vector<Rgb> fifteen;
+    for (std::uint8_t i = 1; i <= 15; ++i) fifteen.push_back({i, 0, 0});
+    std::vector<std::uint8_t> fifteen_bytes{0x00, 0x0e};
+    for (std::uint8_t i = 1; i <= 15; ++i) fifteen_bytes.insert(fifteen_bytes.end(), {i, 0, 0});
+    Report one_row = request(0x80, 0x03, 0x0c, 0x32);
+    std::copy(fifteen_bytes.begin(), fifteen_bytes.end(), one_row.arguments.begin());
+
+    struct Case {
+        const char* what;
+        std::uint16_t pid;
+        std::vector<Rgb> colors;
+        std::vector<Report> want;
+    };
+    const Report x_show_3f = request(0x3f, 0x0f, 0x02, 0x0c, {0x00, 0x00, 0x08});
+    const Case cases[] = {
+        {"X, full row, one LED",
+         0x0078,
+         {C1},
+         {request(0x3f, 0x0f, 0x03, 0x47, {0x00, 0x00, 0x00, 0x00, 0x00, 0x11, 0x22, 0x33}),
+          x_show_3f}},
+        {"X, full row, one colour for two LEDs",
+         0x0064,
+         {C1},
+         {request(0x3f, 0x0f, 0x03, 0x47,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x11, 0x22, 0x33}),
+          x_show_3f}},
+        {"X, row sized to its LEDs",
+         0x0096,
+         {C1, C2},
+         {request(0x1f, 0x0f, 0x03, 0x0b,
+                  {0x00, 0x00, 0x00, 0x00, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}),
+          request(0x1f, 0x0f, 0x02, 0x0c, {0x00, 0x00, 0x08})}},
+        {"class 0x03 one-row frame, shown under another id",
+         0x0044,
+         fifteen,
+         {one_row, request(0xff, 0x03, 0x0a, 2, {0x05, 0x00})}},
+        {"class 0x03 row",
+         0x0050,
+         {C2},
+         {request(0x3f, 0x03, 0x0b, 0x46,
+                  {0xff, 0x00, 0x00, 0x02, 0x44, 0x55, 0x66, 0x44, 0x55, 0x66, 0x44, 0x55, 0x66}),
+          request(0x3f, 0x03, 0x0a, 2, {0x05, 0x00})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = custom_frame_requests(model(c.pid), c.colors);
+        ASSERT_TRUE(got.ok()) << got.error().debug();
+        EXPECT_EQ(std::vector<Report>(got->begin(), got->end()), c.want);
+    }
+    const std::vector<Rgb> two{C1, C2};
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0050), two)),
+              DeviceError::invalid_argument("colour count does not match the LEDs"));
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0050), {})),
+              DeviceError::invalid_argument("colour count does not match the LEDs"));
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0067), two)),
+              DeviceError::command_not_supported())
+        << "a static frame row is no custom frame";
+    EXPECT_EQ(error_of(custom_frame_requests(model(0x0013), two)),
+              DeviceError::command_not_supported());
+}
+
+TEST(Protocol, LedStatusReadsOfTheClass03Set) {
+    const DeviceSpec& chroma = model(0x0043);
+    const auto got = get_led_status_requests(chroma, zone_of(chroma, "Scroll"));
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got->state, request(0x3f, 0x03, 0x80, 3, {0x01, 0x01}));
+    EXPECT_EQ(got->color, request(0x3f, 0x03, 0x81, 5, {0x01, 0x01}));
+    EXPECT_EQ(got->effect, request(0x3f, 0x03, 0x82, 3, {0x01, 0x01}));
+
+    // The steady variant reads the same way; other sets have no such reads.
+    const DeviceSpec& da2000 = model(0x004f);
+    EXPECT_TRUE(get_led_status_requests(da2000, zone_of(da2000, "Logo")).ok());
+    const DeviceSpec& naga_chroma = model(0x0053);
+    EXPECT_EQ(error_of(get_led_status_requests(naga_chroma, zone_of(naga_chroma, "Logo"))),
+              DeviceError::command_not_supported());
+    EXPECT_EQ(error_of(get_led_status_requests(FULL, LOGO)), DeviceError::command_not_supported());
+
+    EXPECT_EQ(read_led_status(answer({0x01, 0x04, 0x01}), answer({0x01, 0x04, 0xff, 0x80, 0x00}),
+                              answer({0x01, 0x04, 0x02})),
+              (LedStatus{true, {0xff, 0x80, 0x00}, 0x02}));
+    EXPECT_EQ(read_led_status(answer({0x01, 0x04, 0x00}), answer({}), answer({})), LedStatus{});
 }

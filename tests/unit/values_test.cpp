@@ -89,9 +89,9 @@ TEST(ParseStage, Table) {
 
 TEST(ResolveZone, ExactLengthAsciiFolding) {
     const hid::DeviceSpec* basilisk = hid::find_spec(0x1532, 0x0064);  // Logo, Scroll
-    const hid::DeviceSpec* abyssus = hid::find_spec(0x1532, 0x0020);   // no lighting
+    const hid::DeviceSpec* unlit = hid::find_spec(0x1532, 0x0013);   // no lighting
     ASSERT_NE(basilisk, nullptr);
-    ASSERT_NE(abyssus, nullptr);
+    ASSERT_NE(unlit, nullptr);
     const std::pair<std::string, std::string> cases[] = {
         {"LOGO", "Logo"},   {"logo", "Logo"},  {"Logo", "Logo"},
         {"sCrOlL", "Scroll"}, {"log", ""},     {"Logos", ""},
@@ -108,7 +108,7 @@ TEST(ResolveZone, ExactLengthAsciiFolding) {
             EXPECT_EQ(r.error().message, "unknown zone " + name);
         }
     }
-    auto none = resolve_zone(*abyssus, "logo");
+    auto none = resolve_zone(*unlit, "logo");
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().message, "device has no lighting");
 }
@@ -116,10 +116,10 @@ TEST(ResolveZone, ExactLengthAsciiFolding) {
 TEST(ResolveZone, DefaultNameFallsBackToTheFirstZone) {
     const hid::DeviceSpec* basilisk = hid::find_spec(0x1532, 0x0064);  // Logo, Scroll
     const hid::DeviceSpec* trinity = hid::find_spec(0x1532, 0x0067);   // Matrix
-    const hid::DeviceSpec* abyssus = hid::find_spec(0x1532, 0x0020);   // no lighting
+    const hid::DeviceSpec* unlit = hid::find_spec(0x1532, 0x0013);   // no lighting
     ASSERT_NE(basilisk, nullptr);
     ASSERT_NE(trinity, nullptr);
-    ASSERT_NE(abyssus, nullptr);
+    ASSERT_NE(unlit, nullptr);
     struct Case {
         const hid::DeviceSpec* spec;
         std::string name;
@@ -132,7 +132,7 @@ TEST(ResolveZone, DefaultNameFallsBackToTheFirstZone) {
         {trinity, "logo", false, "Matrix"},
         {trinity, "logo", true, "unknown zone logo"},
         {trinity, "matrix", true, "Matrix"},
-        {abyssus, "logo", false, "device has no lighting"},
+        {unlit, "logo", false, "device has no lighting"},
     };
     for (const auto& c : cases) {
         auto r = resolve_zone(*c.spec, c.name, c.typed);

@@ -137,6 +137,13 @@ Report Mouse::respond(const Report& request) {
         return a.arguments.data();
     };
     const std::uint8_t* req = request.arguments.data();
+    // Per-LED reads keep the storage byte and LED id and answer from byte 2 on.
+    auto led_read = [&] {
+        std::uint8_t* out = read_answer();
+        out[0] = req[0];
+        out[1] = req[1];
+        return out;
+    };
     MouseState& s = state_;
     // Both polling command sets keep the one rate; a code the mouse does not know fails.
     auto write_poll = [&](std::uint8_t PollRate::*set, std::uint8_t code) {
@@ -200,16 +207,30 @@ Report Mouse::respond(const Report& request) {
         case key(0x07, 0x01): s.low_threshold = in[0]; break;  // low-battery threshold
         case key(0x07, 0x81): read_answer()[0] = s.low_threshold; break;
         case key(0x0f, 0x04): s.brightness[in[1]] = in[2]; break;  // zone brightness
-        case key(0x0f, 0x84): {
-            std::uint8_t* out = read_answer();
-            out[0] = req[0];
-            out[1] = req[1];
-            out[2] = s.brightness[req[1]];
-            break;
-        }
+        case key(0x0f, 0x84): led_read()[2] = s.brightness[req[1]]; break;
         case key(0x0f, 0x02):  // lighting effect: accepted, nothing to read back
         case key(0x0f, 0x03):  // custom frame row
             break;
+        // Class 0x03 per-LED lighting: byte 1 is the LED id, byte 2 the value.
+        case key(0x03, 0x00): s.led_state[in[1]] = in[2]; break;
+        case key(0x03, 0x01): std::copy(in + 2, in + 5, s.led_color[in[1]].begin()); break;
+        case key(0x03, 0x02): s.led_effect[in[1]] = in[2]; break;
+        case key(0x03, 0x03): s.brightness[in[1]] = in[2]; break;
+        case key(0x03, 0x80): led_read()[2] = s.led_state[req[1]]; break;
+        case key(0x03, 0x81): {
+            const auto& c = s.led_color[req[1]];
+            std::copy(c.begin(), c.end(), led_read() + 2);
+            break;
+        }
+        case key(0x03, 0x82): led_read()[2] = s.led_effect[req[1]]; break;
+        case key(0x03, 0x83): led_read()[2] = s.brightness[req[1]]; break;
+        case key(0x03, 0x0a):  // whole-mouse effect
+        case key(0x03, 0x0b):  // frame row
+        case key(0x03, 0x0c):  // one-row frame
+        case key(0x03, 0x0d):  // per-LED effect of the newer class 0x03 models
+            break;
+        case key(0x07, 0x02): s.dock_brightness = in[0]; break;  // dock brightness
+        case key(0x07, 0x82): read_answer()[0] = s.dock_brightness; break;
         default: a.status = STATUS_NOT_SUPPORTED; break;
     }
     return a;

@@ -347,6 +347,7 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             m.state.low_threshold = parse_byte(value, "threshold");
         } else if (key == "brightness") {
             m.state.brightness.fill(parse_byte(value, "brightness"));
+            m.state.dock_brightness = m.state.brightness[0];
         } else if (key == "firmware") {
             auto dot = value.find('.');
             if (dot == std::string_view::npos) throw Fail{fmt::format("bad firmware '{}' (MAJ.MIN)", value)};

@@ -77,7 +77,12 @@ struct MouseState {
     std::uint8_t battery_level = 217;
     std::uint8_t charging = 0;
     std::uint8_t low_threshold = 38;
-    std::array<std::uint8_t, 256> brightness{};  ///< by LED id
+    std::array<std::uint8_t, 256> brightness{};  ///< by LED id, for both per-LED command sets
+    std::uint8_t dock_brightness = 255;          ///< the charging dock's
+    /// Class 0x03 per-LED lighting, by LED id: on or off, colour and effect id.
+    std::array<std::uint8_t, 256> led_state{};
+    std::array<std::array<std::uint8_t, 3>, 256> led_color{};
+    std::array<std::uint8_t, 256> led_effect{};
     std::uint8_t firmware_major = 1;
     std::uint8_t firmware_minor = 0;
     std::array<std::uint8_t, 22> device_serial{};

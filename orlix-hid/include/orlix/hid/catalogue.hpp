@@ -1,7 +1,9 @@
 #pragma once
 // The built-in table of supported Razer mouse models. Constant data: nobody copies or frees it.
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,15 +38,71 @@ struct PollingSpec {
     std::uint8_t second_txn = 0;
 };
 
+/// The command set that carries a group of lighting effects to the mouse.
+enum class LightingCommands : std::uint8_t {
+    Extended,        ///< class 0x0F per LED: one effect request
+    FrameStatic,     ///< class 0x0F: a static colour as the custom-frame effect plus one frame row
+    Standard,        ///< class 0x03 per LED: state, colour and effect, one request each
+    StandardSteady,  ///< Standard, but "on" also selects the static effect
+    Matrix,          ///< class 0x03 command 0x0A: whole-mouse effects, no LED id
+    MouseExtended,   ///< class 0x03 command 0x0D per LED
+};
+
+/// The command set of a zone's brightness.
+enum class BrightnessCommands : std::uint8_t {
+    Extended,  ///< class 0x0F, commands 0x04 / 0x84
+    Standard,  ///< class 0x03, commands 0x03 / 0x83
+    Dock,      ///< class 0x07, commands 0x02 / 0x82: the charging dock's, no LED id
+};
+
+/// Bit `code` stands for the effect with that code (see `Effect`).
+using EffectMask = std::uint16_t;
+
+/// Effects that one command set carries with one transaction id.
+struct EffectGroup {
+    EffectMask effects;
+    LightingCommands commands;
+    std::uint8_t txn;
+    std::optional<std::uint8_t> led;  ///< absent: the zone's own LED id
+};
+
+struct BrightnessSpec {
+    BrightnessCommands commands;
+    std::uint8_t txn;       ///< of the write
+    std::uint8_t read_txn;  ///< of the read; a few models read with another id than they write
+    std::optional<std::uint8_t> led;  ///< absent: the zone's own LED id
+};
+
+/// At most this many command sets share one zone.
+inline constexpr std::size_t MAX_EFFECT_GROUPS = 3;
+
 struct Zone {
     std::string_view name;
     std::uint8_t led_id;
+    std::array<EffectGroup, MAX_EFFECT_GROUPS> groups{};  ///< unused ones have no effects
+    std::optional<BrightnessSpec> brightness;             ///< absent: the zone has none
+};
+
+/// The command set of the custom frame (per-LED colours).
+enum class FrameCommands : std::uint8_t {
+    Extended,      ///< class 0x0F command 0x03 row, shown by the class 0x0F custom effect
+    MatrixRow,     ///< class 0x03 command 0x0B row, shown by the class 0x03 custom effect
+    MatrixOneRow,  ///< class 0x03 command 0x0C row, shown by the class 0x03 custom effect
+};
+
+struct FrameSpec {
+    FrameCommands commands;
+    std::uint8_t upload_txn;
+    std::uint8_t show_txn;
+    /// Extended rows only: data size 3 x columns + 5 instead of the full 0x47.
+    bool sized_to_columns = false;
 };
 
 struct LightingSpec {
-    std::span<const Zone> zones;
-    std::span<const std::uint8_t> effects;
-    std::uint8_t txn;
+    std::span<const Zone> zones;  ///< in the order in which zone names are matched
+    /// The LEDs of the model's one frame row; 0 when it has no frame.
+    std::uint8_t columns = 0;
+    std::optional<FrameSpec> frame;  ///< absent: no per-LED colours
 };
 
 struct BatterySpec {

@@ -25,13 +25,14 @@
 
 namespace orlix::hid {
 
-/// The one or two requests of a setting, to be sent in order, stopping at the first failure.
+/// The requests of a setting, to be sent in order, stopping at the first failure.
 struct RequestList {
-    std::array<Report, 2> items{};
+    std::array<Report, 3> items{};
     std::size_t count = 0;
 
     const Report* begin() const { return items.data(); }
     const Report* end() const { return items.data() + count; }
+    void push(const Report& r) { items[count++] = r; }
 };
 
 // DPI and DPI stages (dpi group).
@@ -108,20 +109,37 @@ std::string decode_utf8(std::span<const std::uint8_t> bytes);
 /// when it is ill-formed; `valid` tells which.
 std::size_t utf8_sequence(std::span<const std::uint8_t> s, bool& valid);
 
-// Lighting (lighting group).
+// Lighting (lighting group). Zones are the model's own; each carries the command sets and
+// transaction ids of its effects and brightness.
 
-/// Transaction id of the brightness requests: the lighting txn, but 0x3F on the Naga Trinity.
-Result<Report> set_brightness_request(const DeviceSpec& spec, std::uint8_t led_id,
+/// CommandNotSupported when the zone has no brightness.
+Result<Report> set_brightness_request(const DeviceSpec& spec, const Zone& zone,
                                       std::uint8_t brightness);
-/// Its answer repeats the storage byte and the LED id.
-Result<Report> get_brightness_request(const DeviceSpec& spec, std::uint8_t led_id);
-std::uint8_t read_brightness(const Report& answer);
+/// On a per-LED set its answer repeats the storage byte and the LED id.
+Result<Report> get_brightness_request(const DeviceSpec& spec, const Zone& zone);
+/// The value from the answer to the brightness read of `commands`.
+std::uint8_t read_brightness(BrightnessCommands commands, const Report& answer);
+
+/// The reads of one class 0x03 LED, to be sent in this order: state, colour, effect.
+struct LedStatusRequests {
+    Report state;
+    Report color;
+    Report effect;
+};
+/// CommandNotSupported unless the zone's effects go through a class 0x03 per-LED set.
+Result<LedStatusRequests> get_led_status_requests(const DeviceSpec& spec, const Zone& zone);
+LedStatus read_led_status(const Report& state, const Report& color, const Report& effect);
 
 /// The speed byte sent for a reactive effect: `speed` clamped to 1..4.
 std::uint8_t reactive_speed(std::uint8_t speed);
 
-/// CommandNotSupported when the model has no lighting or does not list the effect's code.
+/// CommandNotSupported when no effect group of the zone offers the effect.
 Result<RequestList> set_effect_requests(const DeviceSpec& spec, const Zone& zone,
                                         const Effect& effect);
+
+/// The frame row upload, then the request that shows it. CommandNotSupported without a frame;
+/// InvalidArgument "colour count does not match the LEDs" unless `colors` holds one colour (for
+/// every LED) or exactly one per LED.
+Result<RequestList> custom_frame_requests(const DeviceSpec& spec, std::span<const Rgb> colors);
 
 }  // namespace orlix::hid
