@@ -7,6 +7,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "scroll.hpp"
 #include "text.hpp"
 
 namespace orlix {
@@ -14,7 +15,18 @@ namespace orlix {
 namespace {
 
 /// The lines of the text report, one per step of the read.
-enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages, Battery, Idle };
+enum class Line : std::uint8_t {
+    Head,
+    Firmware,
+    Serial,
+    Dpi,
+    Poll,
+    Scroll,
+    Zone,
+    Stages,
+    Battery,
+    Idle,
+};
 
 /// Fills `r` in report order and calls `show` after each step, so that the text report can
 /// print each line as soon as it is known. Identity, DPI and polling rate are essential: their
@@ -49,6 +61,13 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
         if (!rate) return CommandError::from(rate.error());
         r.poll = *rate;
         show(Line::Poll);
+    }
+
+    if (model.scroll) {
+        if (auto scroll = hid::get_scroll(device)) {
+            r.scroll = *scroll;
+            show(Line::Scroll);
+        }
     }
 
     if (model.lighting) {
@@ -96,6 +115,11 @@ void print_line(const InfoReport& r, Line line) {
             return;
         case Line::Poll:
             fmt::print("Poll:     {} Hz\n", *r.poll);
+            return;
+        case Line::Scroll:
+            fmt::print("Scroll:   {}, acceleration {}, smart reel {}\n",
+                       scroll_mode_word(r.scroll->mode), switch_word(r.scroll->acceleration),
+                       switch_word(r.scroll->smart_reel));
             return;
         case Line::Zone:
             fmt::print("Brightness ({}): {}\n", r.brightness.back().zone,

@@ -42,6 +42,8 @@ UsageMessage value_missing(const grammar::Arg& a);
 UsageMessage given_twice(const grammar::Arg& a);
 UsageMessage invalid_number(std::string_view raw, const grammar::Arg& a, IntError e);
 UsageMessage number_out_of_range(std::int64_t n, const grammar::Arg& a, std::int64_t max);
+/// `raw` is none of the words a Choice argument accepts; lists them.
+UsageMessage invalid_choice(std::string_view raw, const grammar::Arg& a);
 /// `path` stopped at a command that needs one of its subcommands.
 UsageMessage subcommand_missing(std::string_view path, const grammar::Command& command);
 /// `missing` lists the required positionals not given, each on a line of its own.

@@ -122,9 +122,19 @@ std::string max_of(Type t) {
         case Type::U16:
             return "65535";
         case Type::Text:
+        case Type::Choice:
             break;
     }
     return "";
+}
+
+bool is_number(const Arg& a) {
+    return a.type == Type::U8 || a.type == Type::U16;
+}
+
+/// A command that runs on its own as well as with one of its subcommands.
+bool subcommand_optional(const Command& c) {
+    return !c.subcommands.empty() && c.fill != nullptr;
 }
 
 bool is_poll_rate(const Arg& a) {
@@ -160,8 +170,12 @@ std::string poll_rates_text() {
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
-    if (a.type != Type::Text)
-        parts.push_back(fmt::format("A number from 0 to {}.", max_of(a.type)));
+    if (is_number(a)) parts.push_back(fmt::format("A number from 0 to {}.", max_of(a.type)));
+    if (!a.choices.empty()) {
+        std::vector<std::string> shown;
+        for (std::string_view w : a.choices) shown.push_back(fmt::format("\\fB{}\\fR", w));
+        parts.push_back(fmt::format("One of {}, in any letter case.", word_list(shown, "or")));
+    }
     if (is_zone(a)) {
         std::string zones;
         for (const auto& z : zone_names())
@@ -204,7 +218,8 @@ std::string synopsis_section(const std::vector<Node>& all) {
     std::string out;
     out += ".SH SYNOPSIS\n";
     for (const Node& n : all) {
-        if (n.path.empty() || !n.command->subcommands.empty()) continue;
+        if (n.path.empty()) continue;
+        if (!n.command->subcommands.empty() && !subcommand_optional(*n.command)) continue;
         out += roff_synopsis(n);
     }
     out += fmt::format(".SY {}\n.B help\n.RI [ COMMAND ]...\n.YS\n", orlix::grammar::PROGRAM);
@@ -243,7 +258,11 @@ std::string command_entry(const Node& n, const std::vector<Node>& all) {
         usage += ' ';
         usage += roff_positional(*a);
     }
-    if (!n.command->subcommands.empty()) usage += " \\fIKIND\\fR ...";
+    if (subcommand_optional(*n.command)) {
+        usage += " [\\fIKIND\\fR ...]";
+    } else if (!n.command->subcommands.empty()) {
+        usage += " \\fIKIND\\fR ...";
+    }
     out += usage + "\n.PP\n";
     if (!n.command->about.empty()) out += sentence(n.command->about) + "\n";
     if (!n.command->subcommands.empty()) {
@@ -260,7 +279,7 @@ std::string command_entry(const Node& n, const std::vector<Node>& all) {
     for (const Arg* a : n.options) {
         if (a == &HELP_FLAG || a == &VERSION_FLAG || is_global(*a)) continue;
         std::string text = sentence(help_of(*a, all));
-        if (a->type != Type::Text) {
+        if (is_number(*a)) {
             text +=
                 fmt::format("{}A number from 0 to {}.", text.empty() ? "" : " ", max_of(a->type));
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scroll.hpp"
+
 namespace orlix::sim {
 
 using orlix::hid::Report;
@@ -210,7 +212,9 @@ Report Mouse::respond(const Report& request) {
         case key(0x0f, 0x02):  // lighting effect: accepted, nothing to read back
         case key(0x0f, 0x03):  // custom frame row
             break;
-        default: a.status = STATUS_NOT_SUPPORTED; break;
+        default:
+            if (!answer_scroll(request, a, s.scroll)) a.status = STATUS_NOT_SUPPORTED;
+            break;
     }
     return a;
 }

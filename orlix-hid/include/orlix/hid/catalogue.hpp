@@ -36,6 +36,16 @@ struct PollingSpec {
     std::uint8_t second_txn = 0;
 };
 
+/// The command set a model's scroll wheel settings are read and written with.
+enum class ScrollCommands : std::uint8_t {
+    Motor,  ///< a motorised wheel: mode, acceleration and smart reel, one request each
+};
+
+struct ScrollSpec {
+    std::uint8_t txn;
+    ScrollCommands commands = ScrollCommands::Motor;
+};
+
 struct Zone {
     std::string_view name;
     std::uint8_t led_id;
@@ -66,6 +76,7 @@ struct DeviceSpec {
     std::optional<std::uint8_t> serial_txn;    ///< absent: the model has no serial read
     /// How long after a request the model's answer is ready to be read.
     std::chrono::microseconds response_delay{800};
+    std::optional<ScrollSpec> scroll = {};
 };
 
 inline constexpr std::uint16_t RAZER_VID = 0x1532;
