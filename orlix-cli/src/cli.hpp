@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "orlix/hid/scroll.hpp"
+
 namespace orlix {
 
 struct ListArgs {};
@@ -61,6 +63,12 @@ struct IdleArgs {
     std::optional<std::uint16_t> seconds;
 };
 
+/// Without a setting: read all three.
+struct ScrollArgs {
+    std::optional<hid::ScrollSetting> setting;
+    bool on = false;  ///< the value to set: on, or free spin for the mode
+};
+
 enum class UdevAction : std::uint8_t { Install, Uninstall, Show };
 struct UdevArgs {
     UdevAction action = UdevAction::Show;
@@ -68,7 +76,8 @@ struct UdevArgs {
 };
 
 using CliCommand = std::variant<ListArgs, InfoArgs, DpiArgs, PollArgs, BrightnessArgs, EffectArgs,
-                                StagesArgs, BatteryArgs, ThresholdArgs, IdleArgs, UdevArgs>;
+                                StagesArgs, BatteryArgs, ThresholdArgs, IdleArgs, ScrollArgs,
+                                UdevArgs>;
 
 struct Cli {
     std::uint8_t verbose = 0;

@@ -20,6 +20,7 @@ CommandResult run_battery(const CommandContext& context, const BatteryArgs& args
 CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& args);
 CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args);
 CommandResult run_effect(const CommandContext& context, const EffectArgs& args);
+CommandResult run_scroll(const CommandContext& context, const ScrollArgs& args);
 /// `argv` is the program's own argument vector, replayed through sudo when root is needed.
 CommandResult run_udev(const UdevArgs& args, std::span<const char* const> argv, Output& output);
 

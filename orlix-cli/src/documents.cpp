@@ -8,6 +8,7 @@
 #include "grammar.hpp"
 #include "json.hpp"
 #include "orlix/hid/protocol.hpp"
+#include "scroll.hpp"
 
 namespace orlix::documents {
 
@@ -66,6 +67,27 @@ void idle_value(Writer& w, std::uint16_t seconds) {
     w.begin_object().key("seconds").number(seconds).end_object();
 }
 
+// Keys of the scroll settings, in the order of hid::ScrollSetting.
+constexpr std::string_view SCROLL_KEYS[] = {"mode", "acceleration", "smart_reel"};
+
+/// One scroll setting as a member: the mode as its word, the switches as booleans.
+void scroll_member(Writer& w, hid::ScrollSetting setting, bool on) {
+    w.key(SCROLL_KEYS[static_cast<std::size_t>(setting)]);
+    if (setting == hid::ScrollSetting::Mode) {
+        w.string(scroll_mode_word(on ? hid::ScrollMode::FreeSpin : hid::ScrollMode::Tactile));
+    } else {
+        w.boolean(on);
+    }
+}
+
+void scroll_value(Writer& w, const hid::ScrollSettings& s) {
+    w.begin_object();
+    scroll_member(w, hid::ScrollSetting::Mode, s.mode == hid::ScrollMode::FreeSpin);
+    scroll_member(w, hid::ScrollSetting::Acceleration, s.acceleration);
+    scroll_member(w, hid::ScrollSetting::SmartReel, s.smart_reel);
+    w.end_object();
+}
+
 void color_value(Writer& w, hid::Rgb c) {
     w.begin_object()
         .key("red")
@@ -119,6 +141,7 @@ std::string info(std::string_view version, const InfoReport& r) {
     if (r.serial) w.key("serial").string(*r.serial);
     if (r.dpi) dpi_value(w.key("dpi"), *r.dpi);
     if (r.poll) poll_value(w.key("poll"), *r.poll);
+    if (r.scroll) scroll_value(w.key("scroll"), *r.scroll);
     if (!r.brightness.empty()) brightness_value(w.key("brightness"), r.brightness);
     if (r.stages) stages_value(w.key("stages"), r.stages->active, r.stages->stages());
     if (r.battery) battery_value(w.key("battery"), *r.battery);
@@ -155,6 +178,18 @@ std::string threshold(std::uint8_t percent) {
 
 std::string idle(std::uint16_t seconds) {
     return member("idle", [&](Writer& w) { idle_value(w, seconds); });
+}
+
+std::string scroll(const hid::ScrollSettings& scroll) {
+    return member("scroll", [&](Writer& w) { scroll_value(w, scroll); });
+}
+
+std::string scroll_setting(hid::ScrollSetting setting, bool on) {
+    return member("scroll", [&](Writer& w) {
+        w.begin_object();
+        scroll_member(w, setting, on);
+        w.end_object();
+    });
 }
 
 std::string effect(EffectKind kind, std::string_view zone, const hid::Effect& effect) {

@@ -11,6 +11,7 @@
 #include "cli.hpp"
 #include "info.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "orlix/hid/scroll.hpp"
 #include "orlix/hid/settings.hpp"
 #include "orlix/hid/transport.hpp"
 #include "udev_rule.hpp"
@@ -26,6 +27,9 @@ std::string stages(std::uint8_t active, std::span<const hid::DpiStage> stages);
 std::string battery(const hid::BatteryStatus& battery);
 std::string threshold(std::uint8_t percent);
 std::string idle(std::uint16_t seconds);
+std::string scroll(const hid::ScrollSettings& scroll);
+/// A write of one scroll setting: only that setting's member.
+std::string scroll_setting(hid::ScrollSetting setting, bool on);
 std::string effect(EffectKind kind, std::string_view zone, const hid::Effect& effect);
 /// The custom effect with the colour of every LED, in order.
 std::string custom(std::span<const hid::Rgb> row);

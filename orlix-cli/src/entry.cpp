@@ -53,6 +53,7 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
             [&](const BatteryArgs& a) { return run_battery(ctx, a); },
             [&](const ThresholdArgs& a) { return run_threshold(ctx, a); },
             [&](const IdleArgs& a) { return run_idle(ctx, a); },
+            [&](const ScrollArgs& a) { return run_scroll(ctx, a); },
             [&](const UdevArgs& a) { return run_udev(a, argv, output); },
         },
         cli.command);

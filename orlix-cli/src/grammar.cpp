@@ -195,7 +195,38 @@ std::optional<CliCommand> fill_plain(const Values&) {
     return T{};
 }
 
-constexpr std::array<Command, 11> SUBCOMMANDS{{
+// ---- scroll settings ----------------------------------------------------------------------
+
+// Indexed by the value sent: 0 and 1.
+constexpr std::array<std::string_view, 2> MODE_WORDS{"tactile", "free"};
+constexpr std::array<std::string_view, 2> SWITCH_WORDS{"off", "on"};
+
+constexpr std::array<Arg, 1> SCROLL_MODE_ARGS{
+    Arg{.id = "mode", .kind = Kind::Positional, .value_name = "MODE", .type = Type::Choice,
+        .required = true, .choices = MODE_WORDS},
+};
+constexpr std::array<Arg, 1> SCROLL_SWITCH_ARGS{
+    Arg{.id = "state", .kind = Kind::Positional, .value_name = "STATE", .type = Type::Choice,
+        .required = true, .choices = SWITCH_WORDS},
+};
+
+template <hid::ScrollSetting S>
+std::optional<CliCommand> fill_scroll(const Values& v) {
+    auto word = v.text(S == hid::ScrollSetting::Mode ? "mode" : "state");
+    if (!word) return std::nullopt;
+    return ScrollArgs{S, *word == scroll_words(S)[1]};
+}
+
+constexpr std::array<Command, 3> SCROLL_SETTINGS{{
+    {"mode", "Set the wheel to turn in tactile steps or to spin freely", SCROLL_MODE_ARGS, {},
+     fill_scroll<hid::ScrollSetting::Mode>},
+    {"acceleration", "Turn scroll acceleration on or off", SCROLL_SWITCH_ARGS, {},
+     fill_scroll<hid::ScrollSetting::Acceleration>},
+    {"smart-reel", "Turn smart reel (free spin while the wheel turns fast) on or off",
+     SCROLL_SWITCH_ARGS, {}, fill_scroll<hid::ScrollSetting::SmartReel>},
+}};
+
+constexpr std::array<Command, 12> SUBCOMMANDS{{
     {"list", "List connected and supported devices", {}, {}, fill_plain<ListArgs>},
     {"info", "Show device identity and current settings", {}, {}, fill_plain<InfoArgs>},
     {"dpi", "Read or set the DPI. With no value, reads", DPI_ARGS, {},
@@ -228,6 +259,8 @@ constexpr std::array<Command, 11> SUBCOMMANDS{{
      [](const Values& v) -> std::optional<CliCommand> {
          return IdleArgs{narrow<std::uint16_t>(v.number("seconds"))};
      }},
+    {"scroll", "Read the scroll wheel's mode, acceleration and smart reel, or set one of them", {},
+     SCROLL_SETTINGS, fill_plain<ScrollArgs>},
     {"udev", "Manage the bundled Linux udev rule that grants user access to Razer HID nodes", {},
      UDEV_ACTIONS},
 }};
@@ -252,6 +285,11 @@ std::span<const Arg> globals() { return GLOBALS; }
 
 std::string_view effect_name(EffectKind kind) {
     return EFFECT_KINDS[static_cast<std::size_t>(kind)].name;
+}
+
+std::span<const std::string_view, 2> scroll_words(hid::ScrollSetting setting) {
+    if (setting == hid::ScrollSetting::Mode) return MODE_WORDS;
+    return SWITCH_WORDS;
 }
 
 }  // namespace orlix::grammar

@@ -20,7 +20,12 @@ enum class Kind : std::uint8_t {
     Count,       ///< --long, counted
 };
 
-enum class Type : std::uint8_t { Text, U8, U16 };
+enum class Type : std::uint8_t {
+    Text,
+    U8,
+    U16,
+    Choice,  ///< one of `choices`, in any letter case; kept as the listed word
+};
 
 struct Arg {
     std::string_view id = {};     ///< name of the value, used in messages of the fill-in check
@@ -35,6 +40,7 @@ struct Arg {
     bool multiple = false;        ///< takes every remaining positional
     std::string_view default_value = {};
     std::string_view help = {};
+    std::span<const std::string_view> choices = {};  ///< the words a Choice accepts, in order
 };
 
 /// The largest number `a` accepts.
@@ -49,8 +55,9 @@ struct Command {
     std::string_view name;
     std::string_view about;
     std::span<const Arg> args;          ///< own arguments, in declaration order
-    std::span<const Command> subcommands;  ///< non-empty: a subcommand is required
-    /// Builds the chosen subcommand from the values of its level; only leaves have one.
+    std::span<const Command> subcommands;  ///< non-empty: a subcommand is required, unless `fill`
+    /// Builds the chosen subcommand from the values of its level. Leaves have one; a command
+    /// with subcommands has one when it also runs on its own, without a subcommand.
     std::optional<CliCommand> (*fill)(const Values&) = nullptr;
 };
 
@@ -80,6 +87,10 @@ std::span<const Arg> globals();
 
 /// The subcommand name of an effect kind, e.g. "breath-dual".
 std::string_view effect_name(EffectKind kind);
+
+/// The words of a scroll setting's two values, indexed by the value: off and on, or tactile and
+/// free (spin) for the mode.
+std::span<const std::string_view, 2> scroll_words(hid::ScrollSetting setting);
 
 /// Texts of the top level that the parser shows.
 inline constexpr std::string_view PROGRAM = "orlix";

@@ -32,6 +32,12 @@ std::string arg_display(const Arg& a) {
     return a.kind == Kind::Positional ? positional_display(a) : long_display(a);
 }
 
+std::string choice_list(const Arg& a) {
+    std::string out;
+    for (std::string_view w : a.choices) out += fmt::format("{}{}", out.empty() ? "" : ", ", w);
+    return out;
+}
+
 std::string render_usage(const Command& c, std::string_view path) {
     std::string usage(path);
     if (!options_of(c).empty()) usage += " [OPTIONS]";
@@ -39,7 +45,7 @@ std::string render_usage(const Command& c, std::string_view path) {
         usage += ' ';
         usage += positional_display(*a);
     }
-    if (!c.subcommands.empty()) usage += " <COMMAND>";
+    if (!c.subcommands.empty()) usage += c.fill != nullptr ? " [COMMAND]" : " <COMMAND>";
     return usage;
 }
 
@@ -67,6 +73,10 @@ std::string render_help(const Command& c, std::string_view path) {
             std::string help(a->help);
             if (!a->default_value.empty()) {
                 help += fmt::format("{}[default: {}]", help.empty() ? "" : " ", a->default_value);
+            }
+            if (!a->choices.empty()) {
+                help += fmt::format("{}[possible values: {}]", help.empty() ? "" : " ",
+                                    choice_list(*a));
             }
             out += fmt::format("  {:<{}}  {}\n", positional_display(*a), width, help);
         }

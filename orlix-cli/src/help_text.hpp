@@ -20,6 +20,9 @@ std::string positional_display(const grammar::Arg& a);
 /// "--device <VID:PID>", "--verbose...", "--yes": how messages name an option.
 std::string long_display(const grammar::Arg& a);
 
+/// "tactile, free": the words a Choice argument accepts, in order.
+std::string choice_list(const grammar::Arg& a);
+
 /// `positional_display` or `long_display`, whichever fits `a`.
 std::string arg_display(const grammar::Arg& a);
 

@@ -7,6 +7,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "scroll.hpp"
 #include "text.hpp"
 
 namespace orlix {
@@ -14,7 +15,18 @@ namespace orlix {
 namespace {
 
 /// The lines of the text report, one per step of the read.
-enum class Line : std::uint8_t { Head, Firmware, Serial, Dpi, Poll, Zone, Stages, Battery, Idle };
+enum class Line : std::uint8_t {
+    Head,
+    Firmware,
+    Serial,
+    Dpi,
+    Poll,
+    Scroll,
+    Zone,
+    Stages,
+    Battery,
+    Idle,
+};
 
 /// The value of a best-effort read, or nothing when it failed. A mouse that is gone ends the
 /// report all the same: every later read would fail too, and the report would pass for whole.
@@ -60,6 +72,13 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
         if (!rate) return CommandError::from(rate.error());
         r.poll = *rate;
         show(Line::Poll);
+    }
+
+    if (model.scroll) {
+        auto scroll = best_effort(hid::get_scroll(device));
+        if (!scroll) return std::move(scroll).error();
+        r.scroll = *scroll;
+        if (r.scroll) show(Line::Scroll);
     }
 
     if (model.lighting) {
@@ -111,6 +130,11 @@ void print_line(const InfoReport& r, Line line) {
             return;
         case Line::Poll:
             fmt::print("Poll:     {} Hz\n", *r.poll);
+            return;
+        case Line::Scroll:
+            fmt::print("Scroll:   {}, acceleration {}, smart reel {}\n",
+                       scroll_mode_word(r.scroll->mode), switch_word(r.scroll->acceleration),
+                       switch_word(r.scroll->smart_reel));
             return;
         case Line::Zone:
             fmt::print("Brightness ({}): {}\n", r.brightness.back().zone,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orlix/hid/catalogue.hpp"
+#include "orlix/hid/scroll.hpp"
 #include "orlix/hid/settings.hpp"
 
 namespace orlix {
@@ -27,6 +28,7 @@ struct InfoReport {
     std::optional<std::string> serial;
     std::optional<hid::Dpi> dpi;
     std::optional<std::uint16_t> poll;
+    std::optional<hid::ScrollSettings> scroll;
     std::vector<ZoneLevel> brightness;
     std::optional<hid::DpiStages> stages;
     std::optional<hid::BatteryStatus> battery;

@@ -54,6 +54,7 @@ SECTIONS
     *liborlix-hid.a:protocol.cpp.o(.text)
     *liborlix-hid.a:report.cpp.o(.text)
     *liborlix-hid.a:lighting.cpp.o(.text)
+    *liborlix-hid.a:scroll.cpp.o(.text)
   }
 }
 INSERT BEFORE .text;

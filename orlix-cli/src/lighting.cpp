@@ -6,21 +6,12 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "text.hpp"
 #include "values.hpp"
 
 namespace orlix {
 
 namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 CommandError not_supported() {
     return CommandError::from(hid::DeviceError::command_not_supported());
@@ -118,7 +109,7 @@ hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& 
     if (!spec.lighting) return CommandError::plain("device has no lighting");
     const auto& zones = spec.lighting->zones;
     for (const hid::Zone& zone : zones) {
-        if (same_name(zone.name, name)) return &zone;
+        if (equal_ignoring_case(zone.name, name)) return &zone;
     }
     // The default names a zone most models have; a model without it still has a zone to use.
     if (!typed && !zones.empty()) return &zones.front();

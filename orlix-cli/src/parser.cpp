@@ -267,7 +267,7 @@ std::optional<ParseExit> Parser::help_subcommand(std::size_t& i) {
 ParseOutcome Parser::finish() {
     Level& l = level();
     const Command& c = *l.command;
-    if (!c.subcommands.empty()) {
+    if (!c.subcommands.empty() && c.fill == nullptr) {
         // Nothing at all after a command that needs a subcommand: show its help instead.
         if (l.args_seen == 0) return ParseExit{2, {}, render_help(c, l.path)};
         return fail(subcommand_missing(l.path, c));

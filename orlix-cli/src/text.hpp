@@ -11,6 +11,9 @@ namespace orlix {
 /// `text` without Unicode white space at either end.
 std::string_view trim_unicode(std::string_view text);
 
+/// True when `a` and `b` are the same text but for the letter case of A to Z.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
 /// True when `text` is well-formed UTF-8.
 bool is_utf8(std::string_view text);
 

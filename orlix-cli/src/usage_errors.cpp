@@ -86,6 +86,11 @@ UsageMessage number_out_of_range(std::int64_t n, const grammar::Arg& a) {
                         a.min, grammar::highest(a))};
 }
 
+UsageMessage invalid_choice(std::string_view raw, const grammar::Arg& a) {
+    return {fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", raw, arg_display(a),
+                        choice_list(a))};
+}
+
 UsageMessage subcommand_missing(std::string_view path, const grammar::Command& command) {
     std::string names;
     for (const grammar::Command& sub : command.subcommands) names += fmt::format("{}, ", sub.name);

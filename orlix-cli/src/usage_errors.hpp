@@ -43,6 +43,8 @@ UsageMessage given_twice(const grammar::Arg& a);
 UsageMessage invalid_number(std::string_view raw, const grammar::Arg& a, IntError e);
 /// `n` outside the numbers `a` accepts.
 UsageMessage number_out_of_range(std::int64_t n, const grammar::Arg& a);
+/// `raw` is none of the words a Choice argument accepts; lists them.
+UsageMessage invalid_choice(std::string_view raw, const grammar::Arg& a);
 /// `path` stopped at a command that needs one of its subcommands.
 UsageMessage subcommand_missing(std::string_view path, const grammar::Command& command);
 /// `missing` lists the required positionals not given, each on a line of its own.

@@ -90,6 +90,7 @@ _orlix() {
         elif ((!helpmode)); then
             _orlix_positional "$path" "$npos"
             [[ $REPLY == zone ]] && candidates=($_orlix_zones)
+            [[ $REPLY == values:* ]] && c=${REPLY#values:} && candidates=(${c//,/ })
         fi
     fi
 

@@ -91,6 +91,14 @@ function __orlix_wants_zone
     test $__orlix_helpmode = 0; and test (__orlix_positional "$__orlix_path" $__orlix_npos) = zone
 end
 
+# The words a choice at the cursor accepts, one per line.
+function __orlix_values
+    __orlix_walk
+    test $__orlix_helpmode = 0; or return
+    set -l kind (__orlix_positional "$__orlix_path" $__orlix_npos)
+    string match -q 'values:*' -- $kind; and string split , -- (string replace values: '' -- $kind)
+end
+
 complete -c orlix -f
 )FISH";
 
@@ -177,6 +185,7 @@ std::string fish_completion() {
     out += "end\n";
     out += fmt::format("complete -c orlix -n __orlix_wants_zone -a {}\n",
                        squote(words(zone_names()), true));
+    out += "complete -c orlix -a '(__orlix_values)'\n";
     return out;
 }
 

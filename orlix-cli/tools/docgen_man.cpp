@@ -120,6 +120,15 @@ std::string number_range(const Arg& a) {
     return fmt::format("A number from {} to {}.", a.min, orlix::grammar::highest(a));
 }
 
+bool is_number(const Arg& a) {
+    return a.type == Type::U8 || a.type == Type::U16;
+}
+
+/// A command that runs on its own as well as with one of its subcommands.
+bool subcommand_optional(const Command& c) {
+    return !c.subcommands.empty() && c.fill != nullptr;
+}
+
 bool is_poll_rate(const Arg& a) {
     return a.id == "hz";
 }
@@ -153,7 +162,12 @@ std::string poll_rates_text() {
 std::string argument_text(const Arg& a) {
     std::vector<std::string> parts;
     if (!a.help.empty()) parts.push_back(sentence(a.help));
-    if (a.type != Type::Text) parts.push_back(number_range(a));
+    if (is_number(a)) parts.push_back(number_range(a));
+    if (!a.choices.empty()) {
+        std::vector<std::string> shown;
+        for (std::string_view w : a.choices) shown.push_back(fmt::format("\\fB{}\\fR", w));
+        parts.push_back(fmt::format("One of {}, in any letter case.", word_list(shown, "or")));
+    }
     if (is_zone(a)) {
         std::string zones;
         for (const auto& z : zone_names())
@@ -196,7 +210,8 @@ std::string synopsis_section(const std::vector<Node>& all) {
     std::string out;
     out += ".SH SYNOPSIS\n";
     for (const Node& n : all) {
-        if (n.path.empty() || !n.command->subcommands.empty()) continue;
+        if (n.path.empty()) continue;
+        if (!n.command->subcommands.empty() && !subcommand_optional(*n.command)) continue;
         out += roff_synopsis(n);
     }
     out += fmt::format(".SY {}\n.B help\n.RI [ COMMAND ]...\n.YS\n", orlix::grammar::PROGRAM);
@@ -235,7 +250,11 @@ std::string command_entry(const Node& n, const std::vector<Node>& all) {
         usage += ' ';
         usage += roff_positional(*a);
     }
-    if (!n.command->subcommands.empty()) usage += " \\fIKIND\\fR ...";
+    if (subcommand_optional(*n.command)) {
+        usage += " [\\fIKIND\\fR ...]";
+    } else if (!n.command->subcommands.empty()) {
+        usage += " \\fIKIND\\fR ...";
+    }
     out += usage + "\n.PP\n";
     if (!n.command->about.empty()) out += sentence(n.command->about) + "\n";
     if (!n.command->subcommands.empty()) {
@@ -252,7 +271,7 @@ std::string command_entry(const Node& n, const std::vector<Node>& all) {
     for (const Arg* a : n.options) {
         if (a == &HELP_FLAG || a == &VERSION_FLAG || is_global(*a)) continue;
         std::string text = sentence(help_of(*a, all));
-        if (a->type != Type::Text) {
+        if (is_number(*a)) {
             text += fmt::format("{}{}", text.empty() ? "" : " ", number_range(*a));
         }
         out += fmt::format(".TP\n{}\n{}\n", roff_option(*a), text);

@@ -83,7 +83,18 @@ std::vector<std::string> subcommand_names(const Node& n) {
 
 std::vector<std::string> positional_kinds(const Node& n) {
     std::vector<std::string> out;
-    for (const Arg* a : n.positionals) out.emplace_back(is_zone(*a) ? "zone" : "-");
+    for (const Arg* a : n.positionals) {
+        if (is_zone(*a)) {
+            out.emplace_back("zone");
+        } else if (!a->choices.empty()) {
+            std::string kind = "values:";
+            for (std::string_view w : a->choices)
+                kind += fmt::format("{}{}", kind.back() == ':' ? "" : ",", w);
+            out.push_back(std::move(kind));
+        } else {
+            out.emplace_back("-");
+        }
+    }
     return out;
 }
 

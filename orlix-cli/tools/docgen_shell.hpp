@@ -37,7 +37,8 @@ const grammar::Arg& device_option();
 
 std::vector<std::string> subcommand_names(const Node& n);
 
-/// "zone" for a zone position, "-" for any other, per position index.
+/// "zone" for a zone position, "values:WORD,WORD" for a choice of words, "-" for any other,
+/// per position index.
 std::vector<std::string> positional_kinds(const Node& n);
 
 /// True when the last positional of `n` takes several values: its kind then repeats.

@@ -103,6 +103,11 @@ _orlix() {
         _describe -t zones zone _orlix_zone_entries
         return
     fi
+    if [[ $REPLY == values:* ]]; then
+        candidates=(${(s:,:)${REPLY#values:}})
+        _describe -t values value candidates
+        return
+    fi
     return 1
 }
 

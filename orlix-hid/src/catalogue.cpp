@@ -47,6 +47,11 @@ constexpr BatterySpec aa_battery(std::uint8_t txn) {
     return {txn, false};
 }
 
+// The scroll wheel settings of the motorised wheels.
+constexpr ScrollSpec motor_wheel(std::uint8_t txn) {
+    return {txn, ScrollCommands::Motor};
+}
+
 // How long after a request each model has its answer ready. These are what owners of the real
 // mice measured: a read made earlier gets the request back unprocessed (status 0x00). Models
 // nobody measured get the short pause that the quick ones need.
@@ -57,7 +62,8 @@ constexpr microseconds MS_59_9{59900};
 constexpr microseconds MS_400{400000};
 
 // Column order of a row: name, product id, interface, answer time, dpi, idle, polling, battery,
-// firmware txn, serial txn, lighting. NO as firmware or serial txn: the model lacks that read.
+// firmware txn, serial txn, lighting, and only where the model has a motorised wheel: scroll.
+// NO as firmware or serial txn: the model lacks that read.
 constexpr DeviceSpec model(std::string_view name, std::uint16_t pid, std::int32_t interface,
                            microseconds response_delay, std::optional<DpiSpec> dpi_spec,
                            std::optional<IdleSpec> idle_spec,
@@ -65,7 +71,8 @@ constexpr DeviceSpec model(std::string_view name, std::uint16_t pid, std::int32_
                            std::optional<BatterySpec> battery_spec,
                            std::optional<std::uint8_t> firmware_txn,
                            std::optional<std::uint8_t> serial_txn,
-                           std::optional<LightingSpec> lighting_spec) {
+                           std::optional<LightingSpec> lighting_spec,
+                           std::optional<ScrollSpec> scroll_spec = NO) {
     return {.name = name,
             .vid = RAZER_VID,
             .pid = pid,
@@ -77,7 +84,8 @@ constexpr DeviceSpec model(std::string_view name, std::uint16_t pid, std::int32_
             .battery = battery_spec,
             .firmware_txn = firmware_txn,
             .serial_txn = serial_txn,
-            .response_delay = response_delay};
+            .response_delay = response_delay,
+            .scroll = scroll_spec};
 }
 
 // Models are tried in this order when no device is named, so the order is behaviour: keep the
@@ -98,14 +106,14 @@ constexpr std::array CATALOGUE{
     model("Razer Basilisk Ultimate (Receiver)",                 0x0088, 0, MS_31,   dpi(20000, 1, 0x1f), idle(0xff), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_ULTIMATE),
     model("Razer Basilisk Ultimate (Wired)",                    0x0086, 0, MS_31,   dpi(20000, 1, 0x1f), idle(0xff), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_ULTIMATE),
     model("Razer Basilisk V2",                                  0x0085, 0, US_800,  dpi(20000, 1, 0x1f), NO,         poll(0x1f),                  NO,               0x1f, 0x1f, LOGO_SCROLL_FRAME2_1F),
-    model("Razer Basilisk V3",                                  0x0099, 3, US_800,  dpi(26000, 5, 0x1f), NO,         poll(0x1f),                  NO,               0x1f, 0x1f, BASILISK_V3_LIGHTS),
-    model("Razer Basilisk V3 35K",                              0x00cb, 3, US_800,  dpi(35000, 5, 0x1f), NO,         poll(0x1f),                  NO,               0x1f, 0x1f, BASILISK_V3_PRO),
-    model("Razer Basilisk V3 Pro 35K Phantom Green (Wired)",    0x00d6, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, PHANTOM_GREEN),
-    model("Razer Basilisk V3 Pro 35K Phantom Green (Wireless)", 0x00d7, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, PHANTOM_GREEN),
-    model("Razer Basilisk V3 Pro 35K (Wired)",                  0x00cc, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO),
-    model("Razer Basilisk V3 Pro 35K (Wireless)",               0x00cd, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO),
-    model("Razer Basilisk V3 Pro (Wired)",                      0x00aa, 0, MS_31,   dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO),
-    model("Razer Basilisk V3 Pro (Wireless)",                   0x00ab, 0, MS_31,   dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO),
+    model("Razer Basilisk V3",                                  0x0099, 3, US_800,  dpi(26000, 5, 0x1f), NO,         poll(0x1f),                  NO,               0x1f, 0x1f, BASILISK_V3_LIGHTS, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 35K",                              0x00cb, 3, US_800,  dpi(35000, 5, 0x1f), NO,         poll(0x1f),                  NO,               0x1f, 0x1f, BASILISK_V3_PRO, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro 35K Phantom Green (Wired)",    0x00d6, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, PHANTOM_GREEN, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro 35K Phantom Green (Wireless)", 0x00d7, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, PHANTOM_GREEN, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro 35K (Wired)",                  0x00cc, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro 35K (Wireless)",               0x00cd, 0, MS_31,   dpi(35000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro (Wired)",                      0x00aa, 0, MS_31,   dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO, motor_wheel(0x1f)),
+    model("Razer Basilisk V3 Pro (Wireless)",                   0x00ab, 0, MS_31,   dpi(30000, 5, 0x1f), idle(0x1f), poll(0x1f),                  battery(0x1f),    0x1f, 0x1f, BASILISK_V3_PRO, motor_wheel(0x1f)),
     model("Razer Basilisk V3 X HyperSpeed",                     0x00b9, 0, MS_31,   dpi(18000, 5, 0x1f), idle(0x1f), poll(0x1f),                  aa_battery(0x1f), 0x1f, 0x1f, BASILISK_V3_X),
     model("Razer Basilisk X HyperSpeed",                        0x0083, 0, MS_31,   dpi(16000, 5, 0xff), idle(0xff), poll(0xff),                  aa_battery(0xff), 0xff, 0xff, NO),
     model("Razer Cobra",                                        0x00a3, 0, US_800,  dpi(8500, 5, 0xff),  NO,         poll(0xff),                  NO,               0xff, 0xff, COBRA_LIGHTS),

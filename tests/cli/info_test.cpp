@@ -161,13 +161,15 @@ std::vector<CliCase> failure_cases() {
                 "Serial:   SIM0099-1\n"
                 "DPI:      800x800\n"
                 "Poll:     1000 Hz\n"
+                "Scroll:   tactile, acceleration off, smart reel on\n"
                 "Brightness (Scroll): 255\n"
                 "Brightness (Matrix): 255\n"
                 "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n",
-         .mice = {"1532:0099,read-errno=EPIPE@5"},
+         .mice = {"1532:0099,read-errno=EPIPE@8"},
          .reports = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
                     frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0x85, 0x01) +
-                    frame(0x1f, 0x0f, 0x84, 0x03, "01 04") +
+                    frame(0x1f, 0x02, 0x94, 0x02, "01") + frame(0x1f, 0x02, 0x96, 0x02, "01") +
+                    frame(0x1f, 0x02, 0x97, 0x02, "01") + frame(0x1f, 0x0f, 0x84, 0x03, "01 04") +
                     frame(0x1f, 0x0f, 0x84, 0x03, "01 01") + frame(0x1f, 0x0f, 0x84, 0x03, "01 00") +
                     frame(0x1f, 0x04, 0x86, 0x26, "01")},
         {.name = "stages fail", .args = {"info"},

@@ -108,6 +108,7 @@ std::vector<JsonCase> list_and_info() {
          R"({"version": "{BUILD_ID}", "name": "Razer Basilisk V3", "id": "1532:0099",
              "vendor_id": 5426, "product_id": 153, "firmware": {"major": 1, "minor": 0},
              "serial": "SIM0099-1", "dpi": {"x": 800, "y": 800}, "poll": {"hz": 1000},
+             "scroll": {"mode": "tactile", "acceleration": false, "smart_reel": true},
              "brightness": {"logo": 9, "scroll": 9, "matrix": 9}, "stages": )" +
              DEFAULT_STAGES + "}"},
         // The best-effort reads follow the text form: what could not be read is left out.
@@ -119,10 +120,11 @@ std::vector<JsonCase> list_and_info() {
              "dpi": {"x": 800, "y": 800}, "poll": {"hz": 1000}})"},
         {"info drops one zone of two",
          {"info"},
-         {BASILISK + ",brightness=9,status=03@5"},
+         {BASILISK + ",brightness=9,status=03@8"},
          R"({"version": "{BUILD_ID}", "name": "Razer Basilisk V3", "id": "1532:0099",
              "vendor_id": 5426, "product_id": 153, "firmware": {"major": 1, "minor": 0},
              "serial": "SIM0099-1", "dpi": {"x": 800, "y": 800}, "poll": {"hz": 1000},
+             "scroll": {"mode": "tactile", "acceleration": false, "smart_reel": true},
              "brightness": {"scroll": 9, "matrix": 9}, "stages": )" +
              DEFAULT_STAGES + "}"},
         {"info drops a stage list the model cannot have",

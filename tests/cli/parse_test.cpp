@@ -23,6 +23,7 @@ Commands:
   battery     Show battery level, charging status, and low-battery threshold
   threshold   Read or set the low-battery threshold as a percent (0..=100)
   idle        Read or set the device idle / sleep timeout in seconds
+  scroll      Read the scroll wheel's mode, acceleration and smart reel, or set one of them
   udev        Manage the bundled Linux udev rule that grants user access to Razer HID nodes
   help        Print this message or the help of the given subcommand(s)
 
@@ -116,7 +117,8 @@ std::string usage_error(const std::string& message, const std::string& usage,
 
 const std::string TOP = "orlix [OPTIONS] <COMMAND>";
 const std::string SUBCOMMANDS =
-    "list, info, dpi, poll, brightness, effect, stages, battery, threshold, idle, udev, help";
+    "list, info, dpi, poll, brightness, effect, stages, battery, threshold, idle, scroll, udev, "
+    "help";
 
 std::vector<CliCase> help_cases() {
     return {

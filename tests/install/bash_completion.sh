@@ -64,6 +64,11 @@ offers "$("$orlix" stages --help | help_options)"         -- orlix stages -
 offers "$("$orlix" udev install --help | help_options)"   -- orlix udev install -
 offers "$("$orlix" udev uninstall --help | help_options)" -- orlix -v udev uninstall -
 offers "--device"                          -- orlix dpi --dev
+offers "mode acceleration smart-reel help"  -- orlix scroll ''
+offers "tactile free"                      -- orlix scroll mode ''
+offers "free"                              -- orlix -v scroll mode f
+offers "off on"                            -- orlix scroll smart-reel ''
+offers ""                                  -- orlix scroll mode free ''
 
 # Device ids: every catalogued pair once, after -d in any spelling and at any depth, offered
 # whole; a typed prefix narrows them, whole too.

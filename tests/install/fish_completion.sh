@@ -23,6 +23,10 @@ offers "logo scroll left right backlight matrix"                   "orlix effect
 offers ""                                                "orlix brightness logo "
 offers "$("$orlix" stages --help | help_options)"        "orlix stages -"
 offers "$("$orlix" --help | help_options)"               "orlix -"
+offers "mode acceleration smart-reel help"               "orlix scroll "
+offers "tactile free"                                    "orlix scroll mode "
+offers "off on"                                          "orlix scroll smart-reel "
+offers ""                                                "orlix scroll mode free "
 
 for line in "orlix -d " "orlix dpi --device "; do
     got=$(completions "$line" | grep '^1532:00a3' || true)

@@ -42,6 +42,9 @@ offers "$commands"                                -- orlix ''
 offers "$("$orlix" effect --help | help_commands)" -- orlix -v effect ''
 offers "logo scroll left right backlight matrix"            -- orlix effect breath-single ff0000 ''
 offers "$("$orlix" udev install --help | help_options)" -- orlix udev install -
+offers "mode acceleration smart-reel help"        -- orlix scroll ''
+offers "tactile free"                            -- orlix scroll mode ''
+offers "off on"                                  -- orlix -d 1532:0099 scroll acceleration ''
 
 pairs=$(offered orlix -d '')
 grep -qx '1532:00a3' <<<"$pairs" || fail "orlix -d |: 1532:00a3 is not offered"

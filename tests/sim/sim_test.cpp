@@ -388,6 +388,11 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
     SimCase{"bad polling rate", {"--mouse", "1532:00a3,poll=300"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,poll=300: bad polling rate '300' (125, 250, 500, 1000, 2000, "
         "4000 or 8000)\n", std::nullopt},
+    SimCase{"bad scroll mode", {"--mouse", "1532:0099,scroll-mode=free"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:0099,scroll-mode=free: bad scroll mode 'free'\n", std::nullopt},
+    SimCase{"smart reel without its value", {"--mouse", "1532:0099,smart-reel"}, sh("true"), "",
+        125, "orlix-sim: --mouse 1532:0099,smart-reel: missing value of mouse option 'smart-reel'\n",
+        std::nullopt},
     SimCase{"bad chaos seed", {"--mouse", "1532:00a3,chaos=-1"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,chaos=-1: bad chaos seed '-1'\n", std::nullopt},
     SimCase{"unknown option", {"--mice", "1532:00a3"}, sh("true"), "", 125,

@@ -717,3 +717,17 @@ TEST(Catalogue, EveryLightingColumnMatchesTheFixture) {
         EXPECT_EQ(frame_text(spec), row.frame);
     }
 }
+
+// The models with a motorised scroll wheel, transcribed from the owners' list rather than from
+// the catalogue's rows; every other model must be without the group.
+TEST(Catalogue, ScrollWheelModels) {
+    const std::set<std::uint16_t> wheels{0x0099, 0x00aa, 0x00ab, 0x00cb,
+                                         0x00cc, 0x00cd, 0x00d6, 0x00d7};
+    for (const DeviceSpec& spec : catalogue()) {
+        SCOPED_TRACE(label(spec));
+        ASSERT_EQ(spec.scroll.has_value(), wheels.contains(spec.pid));
+        if (!spec.scroll) continue;
+        EXPECT_EQ(spec.scroll->txn, 0x1f);
+        EXPECT_EQ(spec.scroll->commands, ScrollCommands::Motor);
+    }
+}

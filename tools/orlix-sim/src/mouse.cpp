@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scroll.hpp"
+
 namespace orlix::sim {
 
 using orlix::hid::Report;
@@ -231,7 +233,9 @@ Report Mouse::respond(const Report& request) {
             break;
         case key(0x07, 0x02): s.dock_brightness = in[0]; break;  // dock brightness
         case key(0x07, 0x82): read_answer()[0] = s.dock_brightness; break;
-        default: a.status = STATUS_NOT_SUPPORTED; break;
+        default:
+            if (!answer_scroll(request, a, s.scroll)) a.status = STATUS_NOT_SUPPORTED;
+            break;
     }
     return a;
 }

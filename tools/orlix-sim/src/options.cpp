@@ -23,6 +23,7 @@ const char* const USAGE =
     "Mouse options: iface=N copies=N serial=TEXT serial-hex=HEX no-serial deny-open\n"
     "  dpi=X[xY] stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
     "  brightness=V firmware=MAJ.MIN device-serial=TEXT device-serial-hex=HEX\n"
+    "  scroll-mode=B scroll-acceleration=B smart-reel=B\n"
     "Faults (each may end in @N for the Nth exchange, @N-M for the Nth to the Mth,\n"
     "  or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
@@ -133,7 +134,8 @@ constexpr std::string_view VALUED_KEYS[] = {"iface",         "copies",
                                             "brightness",    "firmware",
                                             "device-serial", "device-serial-hex",
                                             "chaos",         "serial-hex",
-                                            "answer-time"};
+                                            "answer-time",   "scroll-mode",
+                                            "scroll-acceleration", "smart-reel"};
 
 // Longest answer time a mouse may be given: 10 s.
 constexpr unsigned long MAX_ANSWER_US = 10000000;
@@ -345,6 +347,12 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             m.state.charging = parse_byte(value, "charging byte");
         } else if (key == "threshold") {
             m.state.low_threshold = parse_byte(value, "threshold");
+        } else if (key == "scroll-mode") {
+            m.state.scroll.mode = parse_byte(value, "scroll mode");
+        } else if (key == "scroll-acceleration") {
+            m.state.scroll.acceleration = parse_byte(value, "scroll acceleration");
+        } else if (key == "smart-reel") {
+            m.state.scroll.smart_reel = parse_byte(value, "smart reel");
         } else if (key == "brightness") {
             m.state.brightness.fill(parse_byte(value, "brightness"));
             m.state.dock_brightness = m.state.brightness[0];

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scroll.hpp"
+
 namespace orlix::sim {
 
 /// Which exchanges of a mouse a fault applies to.
@@ -86,6 +88,7 @@ struct MouseState {
     std::uint8_t firmware_major = 1;
     std::uint8_t firmware_minor = 0;
     std::array<std::uint8_t, 22> device_serial{};
+    ScrollWheel scroll;
 };
 
 /// One --mouse option.

@@ -76,6 +76,16 @@ struct BrightnessSpec {
 /// At most this many command sets share one zone.
 inline constexpr std::size_t MAX_EFFECT_GROUPS = 3;
 
+/// The command set a model's scroll wheel settings are read and written with.
+enum class ScrollCommands : std::uint8_t {
+    Motor,  ///< a motorised wheel: mode, acceleration and smart reel, one request each
+};
+
+struct ScrollSpec {
+    std::uint8_t txn;
+    ScrollCommands commands = ScrollCommands::Motor;
+};
+
 struct Zone {
     std::string_view name;
     std::uint8_t led_id;
@@ -124,6 +134,7 @@ struct DeviceSpec {
     std::optional<std::uint8_t> serial_txn;    ///< absent: the model has no serial read
     /// How long after a request the model's answer is ready to be read.
     std::chrono::microseconds response_delay{800};
+    std::optional<ScrollSpec> scroll = {};
 };
 
 inline constexpr std::uint16_t RAZER_VID = 0x1532;
