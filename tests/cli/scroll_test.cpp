@@ -229,11 +229,13 @@ const std::string V3_HEAD = "orlix:    {BUILD_ID}\n"
                             "Poll:     1000 Hz\n";
 const std::string V3_TAIL = "Brightness (Logo): 255\n"
                             "Brightness (Scroll): 255\n"
+                            "Brightness (Matrix): 255\n"
                             "Stages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n";
 const std::string V3_BEFORE = frame(0x1f, 0x00, 0x81, 0x02) + frame(0x1f, 0x00, 0x82, 0x16) +
                               frame(0x1f, 0x04, 0x85, 0x07, "01") + frame(0x1f, 0x00, 0x85, 0x01);
 const std::string V3_AFTER = frame(0x1f, 0x0f, 0x84, 0x03, "01 04") +
                              frame(0x1f, 0x0f, 0x84, 0x03, "01 01") +
+                             frame(0x1f, 0x0f, 0x84, 0x03, "01 00") +
                              frame(0x1f, 0x04, 0x86, 0x26, "01");
 
 std::vector<CliCase> info_cases() {
@@ -251,7 +253,7 @@ std::vector<CliCase> info_cases() {
                 R"("vendor_id":5426,"product_id":153,"firmware":{"major":1,"minor":0},)"
                 R"("serial":"SIM0099-1","dpi":{"x":800,"y":800},"poll":{"hz":1000},)"
                 R"("scroll":{"mode":"tactile","acceleration":true,"smart_reel":true},)"
-                R"("brightness":{"logo":255,"scroll":255},"stages":{"active":1,"list":)"
+                R"("brightness":{"logo":255,"scroll":255,"matrix":255},"stages":{"active":1,"list":)"
                 R"([{"x":800,"y":800},{"x":1600,"y":1600},{"x":3200,"y":3200}]}})"
                 "\n",
          .mice = {V3 + ",scroll-acceleration=1"}, .reports = V3_BEFORE + READ_ALL + V3_AFTER},
@@ -259,7 +261,7 @@ std::vector<CliCase> info_cases() {
          .out = R"({"version":"{BUILD_ID}","name":"Razer Basilisk V3","id":"1532:0099",)"
                 R"("vendor_id":5426,"product_id":153,"firmware":{"major":1,"minor":0},)"
                 R"("serial":"SIM0099-1","dpi":{"x":800,"y":800},"poll":{"hz":1000},)"
-                R"("brightness":{"logo":255,"scroll":255},"stages":{"active":1,"list":)"
+                R"("brightness":{"logo":255,"scroll":255,"matrix":255},"stages":{"active":1,"list":)"
                 R"([{"x":800,"y":800},{"x":1600,"y":1600},{"x":3200,"y":3200}]}})"
                 "\n",
          .mice = {V3 + ",status=05@02:94"}, .reports = V3_BEFORE + GET_MODE + V3_AFTER},
