@@ -5,6 +5,7 @@
 #include "documents.hpp"
 #include "orlix/hid/protocol.hpp"
 #include "orlix/hid/settings.hpp"
+#include "profile.hpp"
 
 namespace orlix {
 
@@ -26,6 +27,7 @@ CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& 
         if (auto set = hid::set_low_battery_threshold(*device, *args.percent); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) {
             // The mouse holds only part of the range: report what a read will give back.
             const auto held = hid::scale_to_percent(hid::threshold_to_device(*args.percent));

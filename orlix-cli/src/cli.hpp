@@ -68,6 +68,12 @@ struct ScrollArgs {
     std::optional<hid::ScrollSetting> setting;
     bool on = false;  ///< the value to set: on, or free spin for the mode
 };
+struct SaveArgs {
+    bool serial = false;  ///< --serial: the entry holds this mouse's serial number
+};
+struct ApplyArgs {
+    std::optional<std::string> node;  ///< --node: only the mouse on this hidraw node
+};
 
 enum class UdevAction : std::uint8_t { Install, Uninstall, Show };
 struct UdevArgs {
@@ -77,12 +83,15 @@ struct UdevArgs {
 
 using CliCommand = std::variant<ListArgs, InfoArgs, DpiArgs, PollArgs, BrightnessArgs, EffectArgs,
                                 StagesArgs, BatteryArgs, ThresholdArgs, IdleArgs, ScrollArgs,
+                                SaveArgs, ApplyArgs,
                                 UdevArgs>;
 
 struct Cli {
     std::uint8_t verbose = 0;
     bool json = false;                  ///< --json: one JSON document on standard output
     std::optional<std::string> device;  ///< raw --device text, checked after logging is set up
+    std::optional<std::string> profile;  ///< --profile: the profile file instead of the default
+    bool save = false;                   ///< --save: record the setting written in the profile
     CliCommand command;
 };
 

@@ -29,6 +29,8 @@ struct CommandContext {
     const hid::HidContext& hid;
     std::optional<hid::VidPid> target;  ///< from --device; absent: the first supported mouse
     Output& output;
+    std::optional<std::string> profile = {};  ///< --profile
+    bool save = false;                        ///< --save
 };
 
 /// Opens the target mouse. A permission failure becomes the hint about `orlix udev install`.

@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
+#include "profile.hpp"
 #include "values.hpp"
 
 namespace orlix {
@@ -15,6 +16,7 @@ CommandResult run_dpi(const CommandContext& context, const DpiArgs& args) {
     if (!device) return std::move(device).error();
     if (args.dpi) {
         if (auto set = hid::set_dpi(*device, *args.dpi); !set) return CommandError::from(set.error());
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) return context.output.emit(documents::dpi({*args.dpi, *args.dpi}));
         fmt::print("DPI set to {}\n", *args.dpi);
         return {};
@@ -42,6 +44,7 @@ CommandResult run_stages(const CommandContext& context, const StagesArgs& args) 
         if (auto set = hid::set_dpi_stages(*device, *args.active, stages); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) {
             return context.output.emit(documents::stages(*args.active, stages));
         }

@@ -10,6 +10,7 @@
 #include "commands.hpp"
 #include "logging.hpp"
 #include "parser.hpp"
+#include "profile.hpp"
 #include "streams.hpp"
 #include "vid_pid.hpp"
 
@@ -25,6 +26,11 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output& output) {
+    if (cli.save && !profile::recordable(cli.command)) {
+        return CommandError::plain(
+            "--save records a setting: use it with a setting command and the value to set");
+    }
+
     if (const auto* udev = std::get_if<UdevArgs>(&cli.command)) {
         return run_udev(*udev, argv, output);
     }
@@ -40,7 +46,7 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
         if (!parsed) return CommandError::from(parsed.error());
         target = *parsed;
     }
-    const CommandContext ctx{*hid, target, output};
+    const CommandContext ctx{*hid, target, output, cli.profile, cli.save};
     return std::visit(
         Overloaded{
             [&](const ListArgs&) { return run_list(*hid, output); },
@@ -54,6 +60,8 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
             [&](const ThresholdArgs& a) { return run_threshold(ctx, a); },
             [&](const IdleArgs& a) { return run_idle(ctx, a); },
             [&](const ScrollArgs& a) { return run_scroll(ctx, a); },
+            [&](const SaveArgs& a) { return profile::run_save(ctx, a); },
+            [&](const ApplyArgs& a) { return profile::run_apply(ctx, a); },
             [&](const UdevArgs& a) { return run_udev(a, argv, output); },
         },
         cli.command);
@@ -77,6 +85,8 @@ int run_command(int argc, const char* const* argv) {
         std::fwrite(output.document.data(), 1, output.document.size(), stdout);
         return 0;
     }
+    // Only a command that reports on several things (apply) leaves a document when it fails.
+    std::fwrite(output.document.data(), 1, output.document.size(), stdout);
     streams::flush_stdout();
     const std::string report = render_report(result.error());
     std::fwrite(report.data(), 1, report.size(), stderr);

@@ -190,6 +190,15 @@ constexpr std::array<Arg, 1> IDLE_ARGS{
     Arg{.id = "seconds", .kind = Kind::Positional, .value_name = "SECONDS", .type = Type::U16},
 };
 
+constexpr std::array<Arg, 1> SAVE_ARGS{
+    Arg{.id = "serial", .kind = Kind::Flag, .long_name = "serial",
+        .help = "Make the entry apply only to this mouse, by its serial number"},
+};
+constexpr std::array<Arg, 1> APPLY_ARGS{
+    Arg{.id = "node", .kind = Kind::Option, .long_name = "node", .value_name = "NODE",
+        .help = "Only the mouse on this hidraw node (`/dev/hidraw3` or `hidraw3`)"},
+};
+
 template <class T>
 std::optional<CliCommand> fill_plain(const Values&) {
     return T{};
@@ -226,7 +235,7 @@ constexpr std::array<Command, 3> SCROLL_SETTINGS{{
      SCROLL_SWITCH_ARGS, {}, fill_scroll<hid::ScrollSetting::SmartReel>},
 }};
 
-constexpr std::array<Command, 12> SUBCOMMANDS{{
+constexpr std::array<Command, 14> SUBCOMMANDS{{
     {"list", "List connected and supported devices", {}, {}, fill_plain<ListArgs>},
     {"info", "Show device identity and current settings", {}, {}, fill_plain<InfoArgs>},
     {"dpi", "Read or set the DPI. With no value, reads", DPI_ARGS, {},
@@ -261,11 +270,20 @@ constexpr std::array<Command, 12> SUBCOMMANDS{{
      }},
     {"scroll", "Read the scroll wheel's mode, acceleration and smart reel, or set one of them", {},
      SCROLL_SETTINGS, fill_plain<ScrollArgs>},
+    {"save", "Write the mouse's current settings to its entry in the profile", SAVE_ARGS, {},
+     [](const Values& v) -> std::optional<CliCommand> { return SaveArgs{v.flag("serial")}; }},
+    {"apply", "Apply the profile to every connected mouse that has an entry in it", APPLY_ARGS,
+     {},
+     [](const Values& v) -> std::optional<CliCommand> {
+         const auto* node = v.find("node");
+         if (node == nullptr || node->values.empty()) return ApplyArgs{};
+         return ApplyArgs{node->values.back()};
+     }},
     {"udev", "Manage the bundled Linux udev rule that grants user access to Razer HID nodes", {},
      UDEV_ACTIONS},
 }};
 
-constexpr std::array<Arg, 3> GLOBALS{
+constexpr std::array<Arg, 5> GLOBALS{
     Arg{.id = "verbose", .kind = Kind::Count, .short_name = 'v', .long_name = "verbose",
         .help = "Increase log verbosity. -v = info, -vv = debug, -vvv = trace"},
     Arg{.id = "device", .kind = Kind::Option, .short_name = 'd', .long_name = "device",
@@ -274,6 +292,10 @@ constexpr std::array<Arg, 3> GLOBALS{
                 "supported"},
     Arg{.id = "json", .kind = Kind::Flag, .long_name = "json",
         .help = "Print the result as one JSON document instead of text"},
+    Arg{.id = "profile", .kind = Kind::Option, .long_name = "profile", .value_name = "FILE",
+        .help = "Profile file to read and write. Default: $XDG_CONFIG_HOME/orlix/profile.toml"},
+    Arg{.id = "save", .kind = Kind::Flag, .long_name = "save",
+        .help = "Also record the setting in the profile once the mouse has accepted it"},
 };
 
 constexpr Command ROOT{"orlix", "Userspace configuration tool for Razer mice", {}, SUBCOMMANDS};

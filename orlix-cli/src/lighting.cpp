@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "profile.hpp"
 #include "text.hpp"
 #include "values.hpp"
 
@@ -125,6 +126,7 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
         if (auto set = hid::set_brightness(*device, **zone, *args.value); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args, (*zone)->name); !saved) return saved;
         if (context.output.json) {
             return context.output.emit(documents::brightness((*zone)->name, *args.value));
         }
@@ -151,6 +153,7 @@ CommandResult run_effect(const CommandContext& context, const EffectArgs& args) 
     if (auto set = hid::set_effect(*device, **zone, *effect); !set) {
         return CommandError::from(set.error());
     }
+    if (auto saved = profile::record(context, *device, args, (*zone)->name); !saved) return saved;
     if (context.output.json) {
         return context.output.emit(documents::effect(args.kind, (*zone)->name, *effect));
     }

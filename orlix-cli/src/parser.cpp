@@ -288,7 +288,14 @@ ParseOutcome Parser::finish() {
     Cli cli;
     cli.verbose = static_cast<std::uint8_t>(verbose_);
     cli.device = device_;
-    for (const Level& at : levels_) cli.json = cli.json || at.values.flag("json");
+    for (const Level& at : levels_) {
+        cli.json = cli.json || at.values.flag("json");
+        cli.save = cli.save || at.values.flag("save");
+        // As with --device, the deepest level's value wins.
+        if (const auto* profile = at.values.find("profile"); profile && !profile->values.empty()) {
+            cli.profile = profile->values.back();
+        }
+    }
     std::optional<CliCommand> command = c.fill != nullptr ? c.fill(l.values) : std::nullopt;
     if (!command) return fail(value_required(l.values.missing));
     cli.command = std::move(*command);

@@ -4,6 +4,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
+#include "profile.hpp"
 
 namespace orlix {
 
@@ -14,6 +15,7 @@ CommandResult run_poll(const CommandContext& context, const PollArgs& args) {
         if (auto set = hid::set_polling_rate(*device, *args.hz); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) return context.output.emit(documents::poll(*args.hz));
         fmt::print("Polling rate set to {} Hz\n", *args.hz);
         return {};
@@ -32,6 +34,7 @@ CommandResult run_idle(const CommandContext& context, const IdleArgs& args) {
         if (auto set = hid::set_idle_timeout(*device, *args.seconds); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) return context.output.emit(documents::idle(*args.seconds));
         fmt::print("Idle timeout set to {} s\n", *args.seconds);
         return {};

@@ -70,9 +70,11 @@ int write_and_rename(const std::string& dir, std::string_view name, const std::s
 CommandResult replace_file(std::string_view path, std::string_view content) {
     const std::string target(path);
     const std::string context = fmt::format("write {}", path);
+    // A bare file name is in the working directory.
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return CommandError::plain("rules path has no parent");
-    const std::string dir(path.substr(0, slash == 0 ? 1 : slash));
+    const std::string dir = slash == std::string_view::npos ? std::string(".")
+                                                            : std::string(path.substr(0, slash == 0 ? 1 : slash));
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
 
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0) {
@@ -83,7 +85,7 @@ CommandResult replace_file(std::string_view path, std::string_view content) {
     } else if (errno != ENOENT) {
         return CommandError::wrap_os(context, errno);
     }
-    if (const int err = write_and_rename(dir, path.substr(slash + 1), target, content); err != 0) {
+    if (const int err = write_and_rename(dir, name, target, content); err != 0) {
         return CommandError::wrap_os(context, err);
     }
     return {};

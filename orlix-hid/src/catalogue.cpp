@@ -212,6 +212,24 @@ std::span<const DeviceSpec> catalogue() {
     return CATALOGUE;
 }
 
+std::string_view mouse_name(std::string_view model_name) {
+    if (!model_name.ends_with(')')) return model_name;
+    const std::size_t open = model_name.rfind(" (");
+    if (open == std::string_view::npos) return model_name;
+    std::string_view words = model_name.substr(open + 2);
+    words.remove_suffix(1);
+    while (!words.empty()) {
+        const std::size_t comma = words.find(", ");
+        const std::string_view word = words.substr(0, comma);
+        if (word != "Wired" && word != "Wireless" && word != "Receiver" && word != "Bluetooth" &&
+            word != "alt PID") {
+            return model_name;
+        }
+        words = comma == std::string_view::npos ? std::string_view{} : words.substr(comma + 2);
+    }
+    return model_name.substr(0, open);
+}
+
 const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid) {
     for (const DeviceSpec& spec : CATALOGUE) {
         if (spec.vid == vid && spec.pid == pid) return &spec;

@@ -147,14 +147,19 @@ Result<Report> get_dpi_request(const DeviceSpec& spec) {
 }
 
 Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi) {
+    return set_dpi_request(spec, Dpi{dpi, dpi});
+}
+
+Result<Report> set_dpi_request(const DeviceSpec& spec, Dpi dpi) {
     if (!spec.dpi) return not_supported();
-    if (!in_range(dpi, *spec.dpi)) {
+    if (!in_range(dpi.x, *spec.dpi) || !in_range(dpi.y, *spec.dpi)) {
         return DeviceError::invalid_argument("DPI out of range for this device");
     }
     // Fixed bounds of the wire value, independent of the model's row.
-    const std::uint16_t v = std::clamp<std::uint16_t>(dpi, 100, 45000);
+    const std::uint16_t x = std::clamp<std::uint16_t>(dpi.x, 100, 45000);
+    const std::uint16_t y = std::clamp<std::uint16_t>(dpi.y, 100, 45000);
     return with_args(Report::request(spec.dpi->txn, CLASS_DPI, SET_DPI, 0x07),
-                     {STORAGE, hi(v), lo(v), hi(v), lo(v), 0x00, 0x00});
+                     {STORAGE, hi(x), lo(x), hi(y), lo(y), 0x00, 0x00});
 }
 
 Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer) {
@@ -319,7 +324,11 @@ Result<BatteryRequests> get_battery_requests(const DeviceSpec& spec) {
 
 BatteryStatus read_battery(const Report& level, const Report* charging, const Report& threshold) {
     return {charging != nullptr && charging->arguments[1] != 0x00,
-            scale_to_percent(level.arguments[1]), scale_to_percent(threshold.arguments[0])};
+            scale_to_percent(level.arguments[1]), read_low_battery_threshold(threshold)};
+}
+
+std::uint8_t read_low_battery_threshold(const Report& answer) {
+    return scale_to_percent(answer.arguments[0]);
 }
 
 Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::uint8_t percent) {

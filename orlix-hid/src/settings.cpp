@@ -80,6 +80,14 @@ Result<BatteryStatus> get_battery(const DeviceHandle& handle) {
     return read_battery(*level, charging ? &*charging : nullptr, *threshold);
 }
 
+Result<std::uint8_t> get_low_battery_threshold(const DeviceHandle& handle) {
+    const auto requests = get_battery_requests(handle.spec());
+    if (!requests) return requests.error();
+    auto answer = transact(handle, requests->threshold);
+    if (!answer) return std::move(answer).error();
+    return read_low_battery_threshold(*answer);
+}
+
 Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent) {
     return outcome(exchange(handle, set_low_battery_threshold_request(handle.spec(), percent)));
 }

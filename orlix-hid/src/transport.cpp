@@ -205,6 +205,27 @@ DeviceHandle::~DeviceHandle() {
     if (lock_ >= 0) close(lock_);  // drops the lock
 }
 
+namespace {
+
+Result<DeviceHandle> open_path(const DeviceSpec& spec, std::int32_t interface_number,
+                               const std::string& path) {
+    if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
+        log::write(log::Level::Debug, log::TRANSPORT,
+                   fmt::format("opening Razer device {:04x}:{:04x} interface {} path {}", spec.vid,
+                               spec.pid, interface_number, debug_quoted(path)));
+    }
+    hid_device* device = hid_open_path(path.c_str());
+    if (device == nullptr) return classify_hid_failure(failure_of(nullptr), HidCall::Open);
+    auto lock = lock_node(path);
+    if (!lock) {
+        hid_close(device);
+        return std::move(lock).error();
+    }
+    return DeviceHandle(spec, device, *lock);
+}
+
+}  // namespace
+
 Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& spec) {
     const HidRecord* found = nullptr;
     for (const HidRecord& r : context.records()) {
@@ -215,20 +236,13 @@ Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& sp
         }
     }
     if (found == nullptr) return DeviceError::device_not_found(spec.vid, spec.pid);
+    return open_path(spec, found->interface_number, found->path);
+}
 
-    if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
-        log::write(log::Level::Debug, log::TRANSPORT,
-                   fmt::format("opening Razer device {:04x}:{:04x} interface {} path {}", spec.vid,
-                               spec.pid, found->interface_number, debug_quoted(found->path)));
-    }
-    hid_device* device = hid_open_path(found->path.c_str());
-    if (device == nullptr) return classify_hid_failure(failure_of(nullptr), HidCall::Open);
-    auto lock = lock_node(found->path);
-    if (!lock) {
-        hid_close(device);
-        return std::move(lock).error();
-    }
-    return DeviceHandle(spec, device, *lock);
+}
+
+Result<DeviceHandle> open_supported(const SupportedDevice& device) {
+    return open_path(*device.spec, device.interface_number, device.path);
 }
 
 Result<DeviceHandle> open_first_supported(const HidContext& context) {
@@ -263,7 +277,7 @@ std::vector<SupportedDevice> list_supported(const HidContext& context) {
         const DeviceSpec* spec = find_spec(r.vendor_id, r.product_id);
         if (spec == nullptr) continue;
         if (spec->interface >= 0 && spec->interface != r.interface_number) continue;
-        out.push_back(SupportedDevice{r.serial_number, spec, r.interface_number});
+        out.push_back(SupportedDevice{r.serial_number, spec, r.interface_number, r.path});
     }
     return out;
 }

@@ -76,10 +76,10 @@ TEST(JsonWriter, PlacesSeparators) {
 
 TEST(JsonListDocument, SerialAbsentIsNull) {
     const orlix::hid::DeviceSpec& model = orlix::hid::catalogue().front();
-    const orlix::hid::SupportedDevice devices[] = {{std::nullopt, &model, -1},
+    const orlix::hid::SupportedDevice devices[] = {{std::nullopt, &model, -1, "/dev/hidraw0"},
                                                    {"\x01"
                                                     "\xFF",
-                                                    &model, 3}};
+                                                    &model, 3, "/dev/hidraw1"}};
     const auto doc = nlohmann::json::parse(orlix::documents::list(devices));
     ASSERT_EQ(doc.size(), 2U);
     EXPECT_TRUE(doc[0]["serial"].is_null());

@@ -142,6 +142,11 @@ inline constexpr std::uint16_t RAZER_VID = 0x1532;
 /// Every supported model, in catalogue order (the order in which models are tried).
 std::span<const DeviceSpec> catalogue();
 
+/// The model's name without a trailing parenthesis that only names a connection, e.g. "Razer
+/// Naga Pro" for "Razer Naga Pro (Wired)" and "(Wireless, alt PID)". Rows with equal names
+/// are one mouse reached another way; a colour or year edition keeps its parenthesis.
+std::string_view mouse_name(std::string_view model_name);
+
 /// The first record in catalogue order with exactly this vendor and product id, or nullptr.
 const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid);
 

@@ -41,6 +41,8 @@ struct RequestList {
 Result<Report> get_dpi_request(const DeviceSpec& spec);
 /// InvalidArgument "DPI out of range for this device" outside the model's min..max.
 Result<Report> set_dpi_request(const DeviceSpec& spec, std::uint16_t dpi);
+/// The same with X and Y apart; both axes are checked.
+Result<Report> set_dpi_request(const DeviceSpec& spec, Dpi dpi);
 /// X and Y from argument bytes 1..4, big-endian; "device returned a DPI out of range" when
 /// either lies outside the model's min..max.
 Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer);
@@ -91,6 +93,8 @@ struct BatteryRequests {
 Result<BatteryRequests> get_battery_requests(const DeviceSpec& spec);
 /// Combines the answers of the reads; no charging answer (nullptr) means not charging.
 BatteryStatus read_battery(const Report& level, const Report* charging, const Report& threshold);
+/// The threshold in percent from the answer to the battery's threshold read.
+std::uint8_t read_low_battery_threshold(const Report& answer);
 /// InvalidArgument "threshold percent must be 0..=100" above 100.
 Result<Report> set_low_battery_threshold_request(const DeviceSpec& spec, std::uint8_t percent);
 

@@ -81,6 +81,8 @@ Status set_idle_timeout(const DeviceHandle& handle, std::uint16_t seconds);
 /// model on AA cells, which never charges); the first failure ends the read and the later
 /// requests are not sent.
 Result<BatteryStatus> get_battery(const DeviceHandle& handle);
+/// The low-battery threshold in percent alone: one exchange. Needs the battery group.
+Result<std::uint8_t> get_low_battery_threshold(const DeviceHandle& handle);
 /// Sets the low-battery threshold. `percent` above 100 is refused; a value the mouse cannot
 /// hold is forced into its range (about 5..25 %) rather than refused.
 Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent);

@@ -89,6 +89,7 @@ struct SupportedDevice {
     std::optional<std::string> serial_number;
     const DeviceSpec* spec;
     std::int32_t interface_number;
+    std::string path;  ///< the hidraw node, e.g. /dev/hidraw0
 };
 
 struct VidPid {
@@ -106,6 +107,8 @@ Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& sp
 Result<DeviceHandle> open_first_supported(const HidContext& context);
 /// With a target: the catalogued model with that pair; without: the first supported one.
 Result<DeviceHandle> open_target(const HidContext& context, std::optional<VidPid> target);
+/// Opens this supported interface of the snapshot by its path.
+Result<DeviceHandle> open_supported(const SupportedDevice& device);
 /// Every supported interface of the snapshot, in enumeration order. Opens nothing.
 std::vector<SupportedDevice> list_supported(const HidContext& context);
 

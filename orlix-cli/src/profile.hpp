@@ -1,0 +1,36 @@
+#pragma once
+// The profile: a TOML file the user owns, with one entry per mouse of the settings that `apply`
+// puts back. Only the commands that read or write it (save, apply, --save) pay for the TOML
+// library: it lives in profile.cpp alone.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli.hpp"
+#include "context.hpp"
+#include "orlix/hid/transport.hpp"
+
+namespace orlix::profile {
+
+/// Where the profile is, and whether the user named it (a named file must exist for `apply`).
+struct Location {
+    std::string path;
+    bool named = false;
+};
+
+/// --profile, else $XDG_CONFIG_HOME/orlix/profile.toml, else $HOME/.config/orlix/profile.toml.
+hid::Result<Location, CommandError> locate(const std::optional<std::string>& option);
+
+CommandResult run_apply(const CommandContext& context, const ApplyArgs& args);
+CommandResult run_save(const CommandContext& context, const SaveArgs& args);
+
+/// Whether --save can record what `command` does: a setting command given a value.
+bool recordable(const CliCommand& command);
+
+/// With --save: records the setting that `command` has just written to `device` in that
+/// mouse's entry; `zone` is the lighting zone it wrote. Does nothing without --save.
+CommandResult record(const CommandContext& context, const hid::DeviceHandle& device,
+                     const CliCommand& command, std::string_view zone = {});
+
+}  // namespace orlix::profile
