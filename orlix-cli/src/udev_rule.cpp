@@ -17,8 +17,13 @@ namespace {
 
 constexpr std::string_view HEADER =
     "# orlix: lets the user at the active seat open the hidraw nodes of the Razer mice orlix\n"
-    "# supports (uaccess tag). Remove it with `orlix udev uninstall`; the copy in\n"
+    "# supports (uaccess tag), and has each user's orlix-apply@<node>.service put the user's\n"
+    "# profile on a mouse when it appears. Remove it with `orlix udev uninstall`; the copy in\n"
     "# /usr/lib/udev/rules.d belongs to the orlix package and goes with it.\n";
+
+// Every user's service manager starts this for the node (%k: hidraw3); the unit runs
+// `orlix apply --node` for it, and does nothing for a user without a profile.
+constexpr std::string_view APPLY_UNIT = "orlix-apply@%k.service";
 
 bool exists(std::string_view path, bool follow_links) {
     const std::string p(path);
@@ -41,8 +46,9 @@ std::string rule_body() {
     for (const std::uint16_t pid : pids) {
         fmt::format_to(std::back_inserter(body),
                        "SUBSYSTEM==\"hidraw\", ATTRS{{idVendor}}==\"{:04x}\", "
-                       "ATTRS{{idProduct}}==\"{:04x}\", TAG+=\"uaccess\"\n",
-                       hid::RAZER_VID, pid);
+                       "ATTRS{{idProduct}}==\"{:04x}\", TAG+=\"uaccess\", TAG+=\"systemd\", "
+                       "ENV{{SYSTEMD_USER_WANTS}}+=\"{}\"\n",
+                       hid::RAZER_VID, pid, APPLY_UNIT);
     }
     return body;
 }

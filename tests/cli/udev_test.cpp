@@ -51,12 +51,14 @@ std::string expected_rule() {
     pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
     std::string body =
         "# orlix: lets the user at the active seat open the hidraw nodes of the Razer mice orlix\n"
-        "# supports (uaccess tag). Remove it with `orlix udev uninstall`; the copy in\n"
+        "# supports (uaccess tag), and has each user's orlix-apply@<node>.service put the user's\n"
+        "# profile on a mouse when it appears. Remove it with `orlix udev uninstall`; the copy in\n"
         "# /usr/lib/udev/rules.d belongs to the orlix package and goes with it.\n";
     for (auto pid : pids) {
         body += fmt::format(
             "SUBSYSTEM==\"hidraw\", ATTRS{{idVendor}}==\"1532\", ATTRS{{idProduct}}==\"{:04x}\", "
-            "TAG+=\"uaccess\"\n",
+            "TAG+=\"uaccess\", TAG+=\"systemd\", "
+            "ENV{{SYSTEMD_USER_WANTS}}+=\"orlix-apply@%k.service\"\n",
             pid);
     }
     return body;

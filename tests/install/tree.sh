@@ -28,6 +28,9 @@ expected=(
 if [ "$sim_built" = 1 ]; then
     expected+=("$bindir/orlix-sim" "$mandir/man1/orlix-sim.1.gz")
 fi
+# The user units, where systemd looks under every prefix (lib, not the multiarch libdir).
+expected+=("lib/systemd/user/orlix-apply.service" "lib/systemd/user/orlix-apply@.service"
+           "lib/systemd/user/default.target.wants/orlix-apply.service")
 expected+=("$docdir/LICENSE" "$docdir/copyright")
 # udev reads the rules of packages from /usr/lib only; elsewhere the rule is for reference.
 if [ "$prefix" = /usr ]; then

@@ -28,7 +28,7 @@ TEST(UdevRule, TagsTheHidrawNodeOfEveryCataloguedProductAndNothingElse) {
     EXPECT_EQ(body.find('\r'), std::string::npos);
 
     const std::regex rule(
-        R"re(SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="1532", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess")re");
+        R"re(SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="1532", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess", TAG\+="systemd", ENV\{SYSTEMD_USER_WANTS\}\+="orlix-apply@%k\.service")re");
     std::set<unsigned> in_rule;
     std::size_t header = 0;
     for (const std::string& line : lines_of(body)) {
@@ -45,7 +45,7 @@ TEST(UdevRule, TagsTheHidrawNodeOfEveryCataloguedProductAndNothingElse) {
         EXPECT_TRUE(in_rule.insert(pid).second) << "each product id once";
     }
     EXPECT_GE(header, 2u);
-    EXPECT_LE(header, 3u);
+    EXPECT_LE(header, 4u);
 
     std::set<unsigned> catalogued;
     for (const auto& spec : orlix::hid::catalogue()) {
@@ -61,6 +61,7 @@ TEST(UdevRule, HeaderSaysWhatItGrantsAndHowToRemoveIt) {
     EXPECT_NE(header.find("hidraw"), std::string::npos);
     EXPECT_NE(header.find("uaccess"), std::string::npos);
     EXPECT_NE(header.find("orlix udev uninstall"), std::string::npos);
+    EXPECT_NE(header.find("orlix-apply@"), std::string::npos);
 }
 
 TEST(UdevRule, SortsBeforeTheSeatRulesThatApplyTheTag) {
