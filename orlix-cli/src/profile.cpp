@@ -213,17 +213,33 @@ Checked<const hid::Zone*> zone_of(const toml::key& key, std::string_view table,
     return *zone;
 }
 
+/// The zones of a brightness or effect table with their values, in the model's zone order
+/// (the table's own order is that of its keys' bytes, capitals first).
+Checked<std::vector<std::pair<const hid::Zone*, const toml::node*>>> zones_of(
+    const toml::table& table, std::string_view name, const hid::DeviceSpec& spec) {
+    std::vector<std::pair<const hid::Zone*, const toml::node*>> zones;
+    for (auto&& [key, value] : table) {
+        auto zone = zone_of(key, name, spec);
+        if (!zone) return std::move(zone).error();
+        zones.emplace_back(*zone, &value);
+    }
+    std::stable_sort(zones.begin(), zones.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return zones;
+}
+
 Done plan_brightness(const toml::node& node, const hid::DeviceSpec& spec, Steps& out) {
     const auto* table = node.as_table();
     if (table == nullptr) return at(node, "brightness must be a table of zones: { logo = 255 }");
-    for (auto&& [key, value] : *table) {
-        auto zone = zone_of(key, "brightness", spec);
-        if (!zone) return std::move(zone).error();
-        const std::string name = "brightness." + lower((*zone)->name);
+    auto zones = zones_of(*table, "brightness", spec);
+    if (!zones) return std::move(zones).error();
+    for (const auto& [zone, value_node] : *zones) {
+        const toml::node& value = *value_node;
+        const std::string name = "brightness." + lower(zone->name);
         auto level = whole(value, name, 255);
         if (!level) return std::move(level).error();
         auto request =
-            hid::set_brightness_request(spec, (*zone)->led_id, static_cast<std::uint8_t>(*level));
+            hid::set_brightness_request(spec, zone->led_id, static_cast<std::uint8_t>(*level));
         if (!request) return refused(value, name, spec, request.error());
         out.push_back({name, fmt::format("{}", *level), one(*request)});
     }
@@ -310,15 +326,16 @@ Done plan_effect(const toml::node& node, const hid::DeviceSpec& spec, Steps& out
     if (table == nullptr) {
         return at(node, "effect must be a table of zones: effect.logo = { kind = \"static\" }");
     }
-    for (auto&& [key, value] : *table) {
-        auto zone = zone_of(key, "effect", spec);
-        if (!zone) return std::move(zone).error();
-        const std::string name = "effect." + lower((*zone)->name);
+    auto zones = zones_of(*table, "effect", spec);
+    if (!zones) return std::move(zones).error();
+    for (const auto& [zone, value_node] : *zones) {
+        const toml::node& value = *value_node;
+        const std::string name = "effect." + lower(zone->name);
         auto args = effect_args(value, name);
         if (!args) return std::move(args).error();
         auto effect = build_effect(*args);
         if (!effect) return at(value, fmt::format("{}: {}", name, effect.error().message));
-        auto requests = hid::set_effect_requests(spec, **zone, *effect);
+        auto requests = hid::set_effect_requests(spec, *zone, *effect);
         if (!requests) return refused(value, name, spec, requests.error());
         out.push_back({name, effect_text(*args, *effect), *requests});
     }
@@ -389,7 +406,6 @@ hid::Status read_threshold(const hid::DeviceHandle& device, toml::table& out) {
 }
 
 hid::Status read_brightness(const hid::DeviceHandle& device, toml::table& out) {
-    if (!device.spec().lighting) return hid::DeviceError::command_not_supported();
     toml::table zones;
     for (const hid::Zone& zone : device.spec().lighting->zones) {
         auto level = hid::get_brightness(device, zone.led_id);
@@ -408,16 +424,24 @@ struct Row {
     Done (*plan)(const toml::node& value, const hid::DeviceSpec& spec, Steps& out);
     /// Reads the setting from the mouse into `out` for `save`; nullptr: it cannot be read back.
     hid::Status (*read)(const hid::DeviceHandle& device, toml::table& out);
+    /// Whether the model has the setting at all.
+    bool (*held)(const hid::DeviceSpec& spec);
 };
 
+bool has_polling(const hid::DeviceSpec& spec) { return spec.polling.has_value(); }
+bool has_dpi(const hid::DeviceSpec& spec) { return spec.dpi.has_value(); }
+bool has_idle(const hid::DeviceSpec& spec) { return spec.idle.has_value(); }
+bool has_battery(const hid::DeviceSpec& spec) { return spec.battery.has_value(); }
+bool has_lighting(const hid::DeviceSpec& spec) { return spec.lighting.has_value(); }
+
 constexpr std::array<Row, 7> ROWS{{
-    {"poll", plan_poll, read_poll},
-    {"dpi", plan_dpi, read_dpi},
-    {"stages", plan_stages, read_stages},
-    {"idle", plan_idle, read_idle},
-    {"threshold", plan_threshold, read_threshold},
-    {"brightness", plan_brightness, read_brightness},
-    {"effect", plan_effect, nullptr},
+    {"poll", plan_poll, read_poll, has_polling},
+    {"dpi", plan_dpi, read_dpi, has_dpi},
+    {"stages", plan_stages, read_stages, has_dpi},
+    {"idle", plan_idle, read_idle, has_idle},
+    {"threshold", plan_threshold, read_threshold, has_battery},
+    {"brightness", plan_brightness, read_brightness, has_lighting},
+    {"effect", plan_effect, nullptr, has_lighting},
 }};
 
 // ---- the file -------------------------------------------------------------------------------
@@ -1139,13 +1163,12 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
     std::vector<std::string> left_out;
     for (const Row& row : ROWS) {
         if (row.read == nullptr) continue;
+        // A model without the setting has nothing to save.
+        if (!row.held(spec)) continue;
         if (auto read = row.read(*device, fresh); !read) {
-            // A model without the setting has nothing to save; only a failed read is news.
-            if (read.error().kind() != hid::DeviceError::Kind::CommandNotSupported) {
-                left_out.emplace_back(row.key);
-                fmt::print(stderr, "Warning: {} not saved: {}\n", row.key,
-                           CommandError::from(read.error()).message);
-            }
+            left_out.emplace_back(row.key);
+            fmt::print(stderr, "Warning: {} not saved: {}\n", row.key,
+                       CommandError::from(read.error()).message);
             continue;
         }
         // What the mouse reported goes in only if the model would take it back.

@@ -24,6 +24,8 @@ Commands:
   threshold   Read or set the low-battery threshold as a percent (0..=100)
   idle        Read or set the device idle / sleep timeout in seconds
   scroll      Read the scroll wheel's mode, acceleration and smart reel, or set one of them
+  save        Write the mouse's current settings to its entry in the profile
+  apply       Apply the profile to every connected mouse that has an entry in it
   udev        Manage the bundled Linux udev rule that grants user access to Razer HID nodes
   help        Print this message or the help of the given subcommand(s)
 
@@ -31,6 +33,8 @@ Options:
   -v, --verbose...        Increase log verbosity. -v = info, -vv = debug, -vvv = trace
   -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). Default: first supported
       --json              Print the result as one JSON document instead of text
+      --profile <FILE>    Profile file to read and write. Default: $XDG_CONFIG_HOME/orlix/profile.toml
+      --save              Also record the setting in the profile once the mouse has accepted it
   -h, --help              Print help
   -V, --version           Print version
 )";
@@ -39,7 +43,11 @@ const std::string GLOBAL_OPTIONS =
     "  -v, --verbose...        Increase log verbosity. -v = info, -vv = debug, -vvv = trace\n"
     "  -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). "
     "Default: first supported\n"
-    "      --json              Print the result as one JSON document instead of text\n";
+    "      --json              Print the result as one JSON document instead of text\n"
+    "      --profile <FILE>    Profile file to read and write. Default: "
+    "$XDG_CONFIG_HOME/orlix/profile.toml\n"
+    "      --save              Also record the setting in the profile once the mouse has "
+    "accepted it\n";
 
 const std::string EFFECT_HELP = "Apply a lighting effect to a zone\n\n"
                                 "Usage: orlix effect [OPTIONS] <COMMAND>\n\n"
@@ -106,6 +114,10 @@ const std::string INSTALL_HELP =
     "  -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. `1532:00a3`). "
     "Default: first supported\n"
     "      --json              Print the result as one JSON document instead of text\n"
+    "      --profile <FILE>    Profile file to read and write. Default: "
+    "$XDG_CONFIG_HOME/orlix/profile.toml\n"
+    "      --save              Also record the setting in the profile once the mouse has "
+    "accepted it\n"
     "  -h, --help              Print help\n";
 
 /// A usage error in the parser's layout, for the command whose usage is `usage`.
@@ -117,8 +129,8 @@ std::string usage_error(const std::string& message, const std::string& usage,
 
 const std::string TOP = "orlix [OPTIONS] <COMMAND>";
 const std::string SUBCOMMANDS =
-    "list, info, dpi, poll, brightness, effect, stages, battery, threshold, idle, scroll, udev, "
-    "help";
+    "list, info, dpi, poll, brightness, effect, stages, battery, threshold, idle, scroll, save, "
+    "apply, udev, help";
 
 std::vector<CliCase> help_cases() {
     return {
