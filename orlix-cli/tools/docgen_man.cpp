@@ -310,6 +310,11 @@ std::string environment_section() {
          "When set and not empty (and \\fBNO_COLOR\\fR is not), log records are coloured even "
          "when standard error is not a terminal."},
         {"CLICOLOR", "When \\fB0\\fR, log records are not coloured."},
+        {"XDG_CONFIG_HOME",
+         "The directory of the profile, \\fI$XDG_CONFIG_HOME/orlix/profile.toml\\fR, when it is "
+         "an absolute path."},
+        {"HOME", "Without \\fBXDG_CONFIG_HOME\\fR, the profile is "
+                 "\\fI$HOME/.config/orlix/profile.toml\\fR."},
     };
     for (const auto& [name, text] : env) {
         out += fmt::format(".TP\n.B {}\n{}\n", roff(name), text);
@@ -325,8 +330,9 @@ std::string exit_status_section() {
         {1,
          "The command failed: no supported mouse, the mouse could not be opened or stayed busy, "
          "it went away, refused or did not support the request, or gave an answer it cannot "
-         "give, a value was outside the model's limits, or the udev rule could not be "
-         "installed. An error report is printed on standard error."},
+         "give, a value was outside the model's limits, the udev rule could not be installed, "
+         "the profile could not be read or written, or a setting of \\fBapply\\fR failed. An "
+         "error report is printed on standard error."},
         {2, "Usage error: the command line does not follow the grammar above."},
     };
     for (const auto& [code, text] : status) out += fmt::format(".TP\n.B {}\n{}\n", code, text);
@@ -344,6 +350,15 @@ std::string files_section() {
         orlix::grammar::PROGRAM);
     out += fmt::format(".TP\n.I {}\n", roff(orlix::PACKAGED_RULES_PATH));
     out += "The same rule, shipped by the orlix package.\n";
+    out += ".TP\n.I ~/.config/orlix/profile.toml\n";
+    out += fmt::format(
+        "The profile that \\fB{0} apply\\fR reads and \\fB{0} save\\fR and "
+        "\\fB\\-\\-save\\fR write; see \\fBSettings that come back\\fR.\n",
+        orlix::grammar::PROGRAM);
+    out += ".TP\n.I /usr/lib/systemd/user/orlix\\-apply@.service\n";
+    out += "The user unit that the udev rule starts for each mouse as it appears.\n";
+    out += ".TP\n.I /usr/lib/systemd/user/orlix\\-apply.service\n";
+    out += "The user unit that applies the profile at login.\n";
     return out;
 }
 
