@@ -1185,7 +1185,6 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
     if (args.serial) updates.insert(updates.begin(), update("serial", "", *serial));
 
     const Entry* entry = entry_for(p, spec, serial);
-    // A new entry for a mouse found by serial number holds that serial too.
     if (auto written = write(*where, p, entry, spec, updates); !written) return written;
 
     std::string keys;

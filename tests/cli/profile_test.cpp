@@ -523,6 +523,16 @@ brightness.scroll = 9
                      .status = 1, .mice = {LANCEHEAD},
                      .reports = frame(0xff, 0x07, 0x03, 0x02, "00 78")},
                     "x = 1\n"},
+        // A layout the in-place edit cannot follow: the file is written anew, and says so.
+        ProfileCase{{.name = "--save into a sub-table rewrites the file",
+                     .args = {"--profile", "{P}", "--save", "effect", "none", "scroll"},
+                     .err = "Warning: {P}: the layout of the file could not be kept\n",
+                     .mice = {LANCEHEAD}},
+                    "[[mouse]]\nids = [\"1532:0059\"] # mine\n[mouse.effect]\n"
+                    "logo = { kind = \"spectrum\" }\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [ '1532:0059' ]\n\n    [mouse.effect]\n"
+                    "    logo = { kind = 'spectrum' }\n    scroll = { kind = 'none' }\n"},
         // A profile kept in a dotfile repository through a link stays a link.
         ProfileCase{{.name = "--save through a link",
                      .args = {"--profile", "{D}/link.toml", "--save", "idle", "120"},

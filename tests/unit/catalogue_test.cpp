@@ -731,3 +731,24 @@ TEST(Catalogue, ScrollWheelModels) {
         EXPECT_EQ(spec.scroll->commands, ScrollCommands::Motor);
     }
 }
+
+// save lists every id under which a mouse appears: rows whose names agree once a parenthesis
+// naming only the connection is gone. Editions and years are other mice.
+TEST(Catalogue, MouseNameDropsOnlyTheConnection) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Razer Naga Pro (Wired)", "Razer Naga Pro"},
+        {"Razer Naga Pro (Wireless)", "Razer Naga Pro"},
+        {"Razer Orochi V2 (Bluetooth)", "Razer Orochi V2"},
+        {"Razer Atheris (Receiver)", "Razer Atheris"},
+        {"Razer DeathAdder V3 Pro (Wireless, alt PID)", "Razer DeathAdder V3 Pro"},
+        {"Razer Cobra", "Razer Cobra"},
+        {"Razer Naga Hex (Red)", "Razer Naga Hex (Red)"},
+        {"Razer DeathAdder Essential (White Edition)", "Razer DeathAdder Essential (White Edition)"},
+        {"Razer DeathAdder Essential (2021)", "Razer DeathAdder Essential (2021)"},
+        {"Razer Mouse (Wired, Red)", "Razer Mouse (Wired, Red)"},
+        {"(Wired)", "(Wired)"},
+    };
+    for (const auto& [name, mouse] : cases) {
+        EXPECT_EQ(orlix::hid::mouse_name(name), mouse) << name;
+    }
+}
