@@ -207,8 +207,8 @@ Checked<const hid::Zone*> zone_of(const toml::key& key, std::string_view table,
                                   const hid::DeviceSpec& spec) {
     auto zone = resolve_zone(spec, key.str());
     if (!zone) {
-        return at(key, fmt::format("{}.{}: {} ({})", table, key.str(), zone.error().message,
-                                   spec.name));
+        return at(key,
+                  fmt::format("{}.{}: {} ({})", table, key.str(), zone.error().message, spec.name));
     }
     return *zone;
 }
@@ -253,8 +253,8 @@ constexpr std::array<std::size_t, 7> COLORS_OF{0, 0, 0, 1, 1, 2, 1};
 Checked<EffectArgs> effect_args(const toml::node& node, std::string_view name) {
     const auto* table = node.as_table();
     if (table == nullptr) {
-        return at(node, fmt::format("{} must be a table: {{ kind = \"static\", colors = [...] }}",
-                                    name));
+        return at(node,
+                  fmt::format("{} must be a table: {{ kind = \"static\", colors = [...] }}", name));
     }
     if (auto known = only_keys(*table, {"kind", "colors", "speed"}, fmt::format("{}.", name));
         !known) {
@@ -301,7 +301,9 @@ Checked<EffectArgs> effect_args(const toml::node& node, std::string_view name) {
     return args;
 }
 
-std::string hex(hid::Rgb c) { return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b); }
+std::string hex(hid::Rgb c) {
+    return fmt::format("{:02x}{:02x}{:02x}", c.r, c.g, c.b);
+}
 
 /// "static ff0000", "reactive 00ff00 speed 2"
 std::string effect_text(const EffectArgs& args, const hid::Effect& effect) {
@@ -428,11 +430,21 @@ struct Row {
     bool (*held)(const hid::DeviceSpec& spec);
 };
 
-bool has_polling(const hid::DeviceSpec& spec) { return spec.polling.has_value(); }
-bool has_dpi(const hid::DeviceSpec& spec) { return spec.dpi.has_value(); }
-bool has_idle(const hid::DeviceSpec& spec) { return spec.idle.has_value(); }
-bool has_battery(const hid::DeviceSpec& spec) { return spec.battery.has_value(); }
-bool has_lighting(const hid::DeviceSpec& spec) { return spec.lighting.has_value(); }
+bool has_polling(const hid::DeviceSpec& spec) {
+    return spec.polling.has_value();
+}
+bool has_dpi(const hid::DeviceSpec& spec) {
+    return spec.dpi.has_value();
+}
+bool has_idle(const hid::DeviceSpec& spec) {
+    return spec.idle.has_value();
+}
+bool has_battery(const hid::DeviceSpec& spec) {
+    return spec.battery.has_value();
+}
+bool has_lighting(const hid::DeviceSpec& spec) {
+    return spec.lighting.has_value();
+}
 
 constexpr std::array<Row, 7> ROWS{{
     {"poll", plan_poll, read_poll, has_polling},
@@ -619,7 +631,7 @@ std::optional<std::string> serial_if_needed(const Profile& profile,
 /// One value to put into an entry: the whole key, or one zone of the brightness or effect table.
 struct Update {
     std::string key;
-    std::string zone;  ///< lower-case zone name under `key`; empty: the whole key
+    std::string zone;    ///< lower-case zone name under `key`; empty: the whole key
     toml::table holder;  ///< the value, under "v"
 
     const toml::node& value() const { return *holder.get("v"); }
@@ -737,7 +749,7 @@ void put(toml::table& entry, const Update& u, const hid::DeviceSpec& spec) {
 
 /// Byte offsets of toml++'s line and column positions (columns count code points).
 class Positions {
-public:
+  public:
     explicit Positions(std::string_view text) : text_(text) {
         starts_.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -763,7 +775,7 @@ public:
         return first != std::string_view::npos && text_[first] == '[';
     }
 
-private:
+  private:
     std::string_view text_;
     std::vector<std::size_t> starts_;
 };
@@ -845,8 +857,7 @@ std::optional<std::string> edit_in_place(const Profile& profile, const Entry& en
             bound = mice->get(entry.index + 1)->source().begin.line;
         }
         const toml::source_index header = entry.table->source().begin.line;
-        const toml::source_index last =
-            std::max(header, last_value_line(*entry.table, pos, bound));
+        const toml::source_index last = std::max(header, last_value_line(*entry.table, pos, bound));
         std::size_t insert_at = pos.line_start(last + 1);
         if (insert_at > text.size() || last + 1 > UINT32_MAX - 1) insert_at = text.size();
         if (insert_at == text.size() && !text.empty() && text.back() != '\n') {
@@ -1014,7 +1025,9 @@ std::optional<Update> recorded(const CliCommand& command, std::string_view zone)
 // ---- output ---------------------------------------------------------------------------------
 
 CommandResult nothing_to_apply(Output& output) {
-    if (output.json) return output.emit(R"({"apply":[]})" "\n");
+    if (output.json)
+        return output.emit(R"({"apply":[]})"
+                           "\n");
     fmt::print("Nothing to apply\n");
     return {};
 }
@@ -1062,7 +1075,8 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
     for (const hid::SupportedDevice& found : hid::list_supported(context.hid)) {
         const hid::DeviceSpec& spec = *found.spec;
         if (node && found.path != *node) continue;
-        if (context.target && (context.target->vid != spec.vid || context.target->pid != spec.pid)) {
+        if (context.target &&
+            (context.target->vid != spec.vid || context.target->pid != spec.pid)) {
             continue;
         }
         bool named = false;
@@ -1108,7 +1122,8 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
             }
             for (const Step& step : steps) {
                 ++total;
-                auto sent = hid::transact_each(*device, {step.requests.begin(), step.requests.end()});
+                auto sent =
+                    hid::transact_each(*device, {step.requests.begin(), step.requests.end()});
                 if (!sent) ++failed;
                 if (context.output.json) {
                     doc.begin_object().key("key").string(step.key).key("value").string(step.value);
@@ -1129,8 +1144,8 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
     doc.end_array().end_object();
     if (context.output.json) context.output.document = std::move(doc).finish();
     if (failed != 0) {
-        return CommandError::plain(fmt::format("{} of {} settings could not be applied", failed,
-                                               total));
+        return CommandError::plain(
+            fmt::format("{} of {} settings could not be applied", failed, total));
     }
     return {};
 }
@@ -1175,7 +1190,8 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
         Steps steps;
         if (auto taken = row.plan(*fresh.get(row.key), spec, steps); !taken) {
             left_out.emplace_back(row.key);
-            fmt::print(stderr, "Warning: {} not saved: the mouse reported {}, which {} does not take\n",
+            fmt::print(stderr,
+                       "Warning: {} not saved: the mouse reported {}, which {} does not take\n",
                        row.key, rendered(*fresh.get(row.key)), spec.name);
             continue;
         }

@@ -72,8 +72,9 @@ CommandResult replace_file(std::string_view path, std::string_view content) {
     const std::string context = fmt::format("write {}", path);
     // A bare file name is in the working directory.
     const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string_view::npos ? std::string(".")
-                                                            : std::string(path.substr(0, slash == 0 ? 1 : slash));
+    const std::string dir = slash == std::string_view::npos
+                                ? std::string(".")
+                                : std::string(path.substr(0, slash == 0 ? 1 : slash));
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
 
     struct stat st {};

@@ -1,7 +1,7 @@
 // The profile through the real binary against virtual mice: apply's requests and their order,
 // what a bad file stops, which entry a mouse gets, save and --save, and where the file is.
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -43,12 +43,14 @@ std::string fill(std::string text, const std::string& dir, const std::string& pa
 
 struct ProfileCase {
     CliCase run;
-    std::string file = {};        ///< the profile before the run; empty: there is none
-    std::string where = "p.toml";  ///< its place in the scratch directory
+    std::string file = {};                  ///< the profile before the run; empty: there is none
+    std::string where = "p.toml";           ///< its place in the scratch directory
     std::optional<std::string> after = {};  ///< the profile after the run
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.run.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.run.name;
+}
 
 void check_profile_case(ProfileCase c) {
     const std::string dir = orlix::test::temp_dir("profile");
@@ -93,42 +95,53 @@ stages = { active = 2, list = [800, "1600x1600"] }
 dpi = [1600, 1800]
 poll = 1000
 )";
-const std::string FULL_REQUESTS = POLL_1000 + DPI_1600_1800 + STAGES_2 + IDLE_300 +
-                                  THRESHOLD_20 + LOGO_255 + SCROLL_128 + LOGO_STATIC +
-                                  SCROLL_REACTIVE;
-const std::string FULL_OUT = "Razer Lancehead (Wired) on /dev/hidraw0\n"
-                             "  poll: 1000 Hz\n"
-                             "  dpi: 1600x1800\n"
-                             "  stages: 800x800 1600x1600, active 2\n"
-                             "  idle: 300 s\n"
-                             "  threshold: 20%\n"
-                             "  brightness.logo: 255\n"
-                             "  brightness.scroll: 128\n"
-                             "  effect.logo: static ff0000\n"
-                             "  effect.scroll: reactive 00ff00 speed 2\n";
+const std::string FULL_REQUESTS = POLL_1000 + DPI_1600_1800 + STAGES_2 + IDLE_300 + THRESHOLD_20 +
+                                  LOGO_255 + SCROLL_128 + LOGO_STATIC + SCROLL_REACTIVE;
+const std::string FULL_OUT =
+    "Razer Lancehead (Wired) on /dev/hidraw0\n"
+    "  poll: 1000 Hz\n"
+    "  dpi: 1600x1800\n"
+    "  stages: 800x800 1600x1600, active 2\n"
+    "  idle: 300 s\n"
+    "  threshold: 20%\n"
+    "  brightness.logo: 255\n"
+    "  brightness.scroll: 128\n"
+    "  effect.logo: static ff0000\n"
+    "  effect.scroll: reactive 00ff00 speed 2\n";
 
-std::string entry(const std::string& keys) { return "[[mouse]]\nids = [\"1532:0059\"]\n" + keys; }
+std::string entry(const std::string& keys) {
+    return "[[mouse]]\nids = [\"1532:0059\"]\n" + keys;
+}
 
 class ApplyCases : public ::testing::TestWithParam<ProfileCase> {};
-TEST_P(ApplyCases, Run) { check_profile_case(GetParam()); }
+TEST_P(ApplyCases, Run) {
+    check_profile_case(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Apply, ApplyCases,
     ::testing::Values(
-        ProfileCase{{.name = "full entry in a fixed order", .args = {"--profile", "{P}", "apply"},
-                     .out = FULL_OUT, .mice = {LANCEHEAD}, .reports = FULL_REQUESTS},
+        ProfileCase{{.name = "full entry in a fixed order",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = FULL_OUT,
+                     .mice = {LANCEHEAD},
+                     .reports = FULL_REQUESTS},
                     FULL},
         ProfileCase{{.name = "one number sets both axes",
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  dpi: 1600\n",
-                     .mice = {LANCEHEAD}, .reports = DPI_1600},
+                     .mice = {LANCEHEAD},
+                     .reports = DPI_1600},
                     entry("dpi = 1600\n")},
-        ProfileCase{{.name = "json document",
-                     .args = {"--profile", "{P}", "--json", "apply"},
-                     .out = R"j({"apply":[{"name":"Razer Lancehead (Wired)","id":"1532:0059","node":"/dev/hidraw0","settings":[{"key":"poll","value":"500 Hz","result":"applied"}]}]})j"
-                            "\n",
-                     .mice = {LANCEHEAD}, .reports = POLL_500},
-                    entry("poll = 500\n")},
+        ProfileCase{
+            {.name = "json document",
+             .args = {"--profile", "{P}", "--json", "apply"},
+             .out =
+                 R"j({"apply":[{"name":"Razer Lancehead (Wired)","id":"1532:0059","node":"/dev/hidraw0","settings":[{"key":"poll","value":"500 Hz","result":"applied"}]}]})j"
+                 "\n",
+             .mice = {LANCEHEAD},
+             .reports = POLL_500},
+            entry("poll = 500\n")},
         // A failed setting does not stop the ones after it.
         ProfileCase{{.name = "a failed setting mid-apply",
                      .args = {"--profile", "{P}", "apply"},
@@ -141,15 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                      .mice = {LANCEHEAD + ",status=03@04:05"},
                      .reports = POLL_1000 + DPI_1600 + IDLE_300},
                     entry("poll = 1000\ndpi = 1600\nidle = 300\n")},
-        ProfileCase{{.name = "json keeps the document of a partly failed apply",
-                     .args = {"--profile", "{P}", "--json", "apply"},
-                     .out = R"j({"apply":[{"name":"Razer Lancehead (Wired)","id":"1532:0059","node":"/dev/hidraw0","settings":[{"key":"dpi","value":"1600","result":"failed","error":"device reported the command failed"}]}]})j"
-                            "\n",
-                     .err = "Error: 1 of 1 settings could not be applied\n",
-                     .status = 1,
-                     .mice = {LANCEHEAD + ",status=03@04:05"},
-                     .reports = DPI_1600},
-                    entry("dpi = 1600\n")},
+        ProfileCase{
+            {.name = "json keeps the document of a partly failed apply",
+             .args = {"--profile", "{P}", "--json", "apply"},
+             .out =
+                 R"j({"apply":[{"name":"Razer Lancehead (Wired)","id":"1532:0059","node":"/dev/hidraw0","settings":[{"key":"dpi","value":"1600","result":"failed","error":"device reported the command failed"}]}]})j"
+                 "\n",
+             .err = "Error: 1 of 1 settings could not be applied\n",
+             .status = 1,
+             .mice = {LANCEHEAD + ",status=03@04:05"},
+             .reports = DPI_1600},
+            entry("dpi = 1600\n")},
         // Only the entry whose serial is this mouse's; the serial read is the one extra exchange.
         ProfileCase{{.name = "serial picks the entry",
                      .args = {"--profile", "{P}", "apply"},
@@ -175,22 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{{.name = "mice without an entry are left alone",
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw1\n  poll: 500 Hz\n",
-                     .mice = {COBRA, LANCEHEAD}, .reports = POLL_500},
+                     .mice = {COBRA, LANCEHEAD},
+                     .reports = POLL_500},
                     entry("poll = 500\n")},
         ProfileCase{{.name = "node by name",
                      .args = {"--profile", "{P}", "apply", "--node", "hidraw1"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw1\n  poll: 500 Hz\n",
-                     .mice = {LANCEHEAD, LANCEHEAD}, .reports = POLL_500},
+                     .mice = {LANCEHEAD, LANCEHEAD},
+                     .reports = POLL_500},
                     entry("poll = 500\n")},
         ProfileCase{{.name = "node by path",
                      .args = {"--profile", "{P}", "apply", "--node", "/dev/hidraw0"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  poll: 500 Hz\n",
-                     .mice = {LANCEHEAD, LANCEHEAD}, .reports = POLL_500},
+                     .mice = {LANCEHEAD, LANCEHEAD},
+                     .reports = POLL_500},
                     entry("poll = 500\n")},
         ProfileCase{{.name = "a node orlix does not drive",
                      .args = {"--profile", "{P}", "apply", "--node", "hidraw0"},
                      .out = "Nothing to apply\n",
-                     .mice = {LANCEHEAD + ",iface=2", LANCEHEAD}, .reports = ""},
+                     .mice = {LANCEHEAD + ",iface=2", LANCEHEAD},
+                     .reports = ""},
                     entry("poll = 500\n")},
         ProfileCase{{.name = "device narrows to a model",
                      .args = {"--profile", "{P}", "-d", "1532:00a3", "apply"},
@@ -206,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "  poll: 500 Hz\n"
                             "  dpi: skipped: dpi: invalid argument: DPI out of range for this "
                             "device (Razer Cobra)\n",
-                     .mice = {COBRA}, .reports = frame(0xff, 0x00, 0x05, 0x01, "02")},
+                     .mice = {COBRA},
+                     .reports = frame(0xff, 0x00, 0x05, 0x01, "02")},
                     "[[mouse]]\nids = [\"1532:00a3\", \"1532:0059\"]\ndpi = 12000\npoll = 500\n"},
         ProfileCase{{.name = "an open failure",
                      .args = {"--profile", "{P}", "apply"},
@@ -214,19 +234,26 @@ INSTANTIATE_TEST_SUITE_P(
                             "  open: failed: HID I/O error: hidapi error: Failed to open a device "
                             "with path '/dev/hidraw0': No such file or directory\n",
                      .err = "Error: 1 of 1 settings could not be applied\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = "",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = "",
                      .shell = "rm \"$UMOCKDEV_DIR/dev/hidraw0\"; exec \"$0\" \"$@\""},
                     entry("poll = 500\n")}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
 
 // Everything in the file is checked before anything is sent.
 class BadFileCases : public ::testing::TestWithParam<ProfileCase> {};
-TEST_P(BadFileCases, Run) { check_profile_case(GetParam()); }
+TEST_P(BadFileCases, Run) {
+    check_profile_case(GetParam());
+}
 
 ProfileCase bad(std::string name, std::string keys, std::string error) {
-    return ProfileCase{{.name = std::move(name), .args = {"--profile", "{P}", "apply"},
-                        .err = "Error: {P}:" + std::move(error) + "\n", .status = 1,
-                        .mice = {LANCEHEAD}, .reports = ""},
+    return ProfileCase{{.name = std::move(name),
+                        .args = {"--profile", "{P}", "apply"},
+                        .err = "Error: {P}:" + std::move(error) + "\n",
+                        .status = 1,
+                        .mice = {LANCEHEAD},
+                        .reports = ""},
                        "# a good entry first: nothing of it may be sent either\n" +
                            entry("poll = 500\n") + "\n[[mouse]]\nids = [\"1532:0059\"]\n" + keys};
 }
@@ -263,71 +290,117 @@ INSTANTIATE_TEST_SUITE_P(
             "(Wired))"),
         bad("negative brightness", "brightness = { logo = -1 }\n",
             "8: brightness.logo must be a whole number from 0 to 255"),
-        ProfileCase{{.name = "ids missing", .args = {"--profile", "{P}", "apply"},
+        ProfileCase{{.name = "ids missing",
+                     .args = {"--profile", "{P}", "apply"},
                      .err = "Error: {P}:1: a [[mouse]] entry needs ids = [\"VID:PID\", ...]\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     "[[mouse]]\npoll = 500\n"},
-        ProfileCase{{.name = "id of no supported mouse", .args = {"--profile", "{P}", "apply"},
+        ProfileCase{{.name = "id of no supported mouse",
+                     .args = {"--profile", "{P}", "apply"},
                      .err = "Error: {P}:2: ids: 1532:ffff is not a supported mouse\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     "[[mouse]]\nids = [\"1532:ffff\"]\n"},
-        ProfileCase{{.name = "unknown top-level key", .args = {"--profile", "{P}", "apply"},
+        ProfileCase{{.name = "unknown top-level key",
+                     .args = {"--profile", "{P}", "apply"},
                      .err = "Error: {P}:1: unknown key mice\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     "mice = 1\n"},
         // Entries for mice that are not connected are checked too.
-        ProfileCase{{.name = "entry of an absent mouse", .args = {"--profile", "{P}", "apply"},
+        ProfileCase{{.name = "entry of an absent mouse",
+                     .args = {"--profile", "{P}", "apply"},
                      .err = "Error: {P}:3: dpi: invalid argument: DPI out of range for this "
                             "device (Razer Cobra)\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     "[[mouse]]\nids = [\"1532:00a3\"]\ndpi = 9000\n"},
-        ProfileCase{{.name = "named file missing", .args = {"--profile", "{D}/none.toml", "apply"},
+        ProfileCase{{.name = "named file missing",
+                     .args = {"--profile", "{D}/none.toml", "apply"},
                      .err = "Error: read {D}/none.toml\n\nCaused by:\n    No such file or "
                             "directory (os error 2)\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""}}),
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""}}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
 
 // Where the profile is: --profile, $XDG_CONFIG_HOME, then ~/.config.
 class LocationCases : public ::testing::TestWithParam<ProfileCase> {};
-TEST_P(LocationCases, Run) { check_profile_case(GetParam()); }
+TEST_P(LocationCases, Run) {
+    check_profile_case(GetParam());
+}
 
 const std::string APPLIED = "Razer Lancehead (Wired) on /dev/hidraw0\n  poll: 500 Hz\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Profile, LocationCases,
     ::testing::Values(
-        ProfileCase{{.name = "XDG_CONFIG_HOME", .args = {"apply"}, .out = APPLIED,
-                     .mice = {LANCEHEAD}, .env = {"XDG_CONFIG_HOME={D}/cfg", "HOME=/nonexistent"},
+        ProfileCase{{.name = "XDG_CONFIG_HOME",
+                     .args = {"apply"},
+                     .out = APPLIED,
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME={D}/cfg", "HOME=/nonexistent"},
                      .reports = POLL_500},
-                    entry("poll = 500\n"), "cfg/orlix/profile.toml"},
-        ProfileCase{{.name = "HOME when XDG_CONFIG_HOME is unset", .args = {"apply"},
-                     .out = APPLIED, .mice = {LANCEHEAD}, .env = {"HOME={D}"},
+                    entry("poll = 500\n"),
+                    "cfg/orlix/profile.toml"},
+        ProfileCase{{.name = "HOME when XDG_CONFIG_HOME is unset",
+                     .args = {"apply"},
+                     .out = APPLIED,
+                     .mice = {LANCEHEAD},
+                     .env = {"HOME={D}"},
                      .reports = POLL_500},
-                    entry("poll = 500\n"), ".config/orlix/profile.toml"},
-        ProfileCase{{.name = "a relative XDG_CONFIG_HOME is ignored", .args = {"apply"},
-                     .out = APPLIED, .mice = {LANCEHEAD},
-                     .env = {"XDG_CONFIG_HOME=cfg", "HOME={D}"}, .reports = POLL_500},
-                    entry("poll = 500\n"), ".config/orlix/profile.toml"},
-        ProfileCase{{.name = "--profile wins", .args = {"apply", "--profile", "{P}"},
-                     .out = APPLIED, .mice = {LANCEHEAD}, .env = {"XDG_CONFIG_HOME={D}/cfg"},
+                    entry("poll = 500\n"),
+                    ".config/orlix/profile.toml"},
+        ProfileCase{{.name = "a relative XDG_CONFIG_HOME is ignored",
+                     .args = {"apply"},
+                     .out = APPLIED,
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME=cfg", "HOME={D}"},
                      .reports = POLL_500},
-                    entry("poll = 500\n"), "mine.toml"},
+                    entry("poll = 500\n"),
+                    ".config/orlix/profile.toml"},
+        ProfileCase{{.name = "--profile wins",
+                     .args = {"apply", "--profile", "{P}"},
+                     .out = APPLIED,
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME={D}/cfg"},
+                     .reports = POLL_500},
+                    entry("poll = 500\n"),
+                    "mine.toml"},
         // Without a profile nothing happens, and nothing is created.
-        ProfileCase{{.name = "default file missing", .args = {"apply"},
-                     .out = "Nothing to apply\n", .mice = {LANCEHEAD},
-                     .env = {"XDG_CONFIG_HOME={D}/cfg"}, .reports = ""}},
-        ProfileCase{{.name = "no entries", .args = {"--json", "apply"}, .out = "{\"apply\":[]}\n",
-                     .mice = {LANCEHEAD}, .env = {"XDG_CONFIG_HOME={D}"}, .reports = ""},
-                    "# nothing yet\n", "orlix/profile.toml"},
-        ProfileCase{{.name = "nowhere to look", .args = {"apply"},
+        ProfileCase{{.name = "default file missing",
+                     .args = {"apply"},
+                     .out = "Nothing to apply\n",
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME={D}/cfg"},
+                     .reports = ""}},
+        ProfileCase{{.name = "no entries",
+                     .args = {"--json", "apply"},
+                     .out = "{\"apply\":[]}\n",
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME={D}"},
+                     .reports = ""},
+                    "# nothing yet\n",
+                    "orlix/profile.toml"},
+        ProfileCase{{.name = "nowhere to look",
+                     .args = {"apply"},
                      .err = "Error: cannot tell where the profile is: neither XDG_CONFIG_HOME "
                             "nor HOME is set; name it with --profile\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""}}),
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""}}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
 
 // save and --save: what goes into the file, and what of it stays as the user wrote it.
 class SaveCases : public ::testing::TestWithParam<ProfileCase> {};
-TEST_P(SaveCases, Run) { check_profile_case(GetParam()); }
+TEST_P(SaveCases, Run) {
+    check_profile_case(GetParam());
+}
 
 const std::string LANCEHEAD_READS =
     frame(0x3f, 0x00, 0x85, 0x01) + frame(0x3f, 0x04, 0x85, 0x07, "01") +
@@ -335,12 +408,13 @@ const std::string LANCEHEAD_READS =
     frame(0x3f, 0x07, 0x81, 0x01) + frame(0x3f, 0x0f, 0x84, 0x03, "01 04") +
     frame(0x3f, 0x0f, 0x84, 0x03, "01 01") + frame(0x3f, 0x0f, 0x84, 0x03, "01 11") +
     frame(0x3f, 0x0f, 0x84, 0x03, "01 10");
-const std::string SAVED_KEYS = "poll = 500\n"
-                               "dpi = [1600, 1800]\n"
-                               "stages = { active = 2, list = [[800, 800], [1600, 1600]] }\n"
-                               "idle = 600\n"
-                               "threshold = 15\n"
-                               "brightness = { left = 7, logo = 7, right = 7, scroll = 7 }\n";
+const std::string SAVED_KEYS =
+    "poll = 500\n"
+    "dpi = [1600, 1800]\n"
+    "stages = { active = 2, list = [[800, 800], [1600, 1600]] }\n"
+    "idle = 600\n"
+    "threshold = 15\n"
+    "brightness = { left = 7, logo = 7, right = 7, scroll = 7 }\n";
 const std::string SIM_MOUSE =
     LANCEHEAD + ",dpi=1600x1800,poll=500,idle=600,stages=2:800/1600,threshold=38,brightness=7";
 
@@ -361,19 +435,24 @@ effect.Logo = { kind = "spectrum" }
 INSTANTIATE_TEST_SUITE_P(
     Profile, SaveCases,
     ::testing::Values(
-        ProfileCase{{.name = "save into a new file", .args = {"save"},
+        ProfileCase{{.name = "save into a new file",
+                     .args = {"save"},
                      .out = "Saved poll, dpi, stages, idle, threshold, brightness of Razer "
                             "Lancehead (Wired) to {D}/orlix/profile.toml\n",
-                     .mice = {SIM_MOUSE}, .env = {"XDG_CONFIG_HOME={D}"},
+                     .mice = {SIM_MOUSE},
+                     .env = {"XDG_CONFIG_HOME={D}"},
                      .reports = LANCEHEAD_READS},
-                    "", "orlix/profile.toml",
+                    "",
+                    "orlix/profile.toml",
                     "[[mouse]]\nids = [\"1532:0059\", \"1532:005a\"]\n" + SAVED_KEYS},
         ProfileCase{{.name = "save keeps other entries and comments",
                      .args = {"--profile", "{P}", "save"},
                      .out = "Saved poll, dpi, stages, idle, threshold, brightness of Razer "
                             "Lancehead (Wired) to {P}\n",
-                     .mice = {SIM_MOUSE}, .reports = LANCEHEAD_READS},
-                    KEPT, "p.toml",
+                     .mice = {SIM_MOUSE},
+                     .reports = LANCEHEAD_READS},
+                    KEPT,
+                    "p.toml",
                     R"(# my mice, by hand
 [[mouse]]   # the cobra
 ids = ["1532:00a3"]
@@ -397,7 +476,8 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                      .out = "Saved serial, poll of Razer Abyssus 1800 to {P}\n",
                      .mice = {"1532:0020,device-serial=PM7"},
                      .reports = frame(0xff, 0x00, 0x82, 0x16) + frame(0xff, 0x00, 0x85, 0x01)},
-                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\n", "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\n",
+                    "p.toml",
                     "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\n\n[[mouse]]\n"
                     "ids = [\"1532:0020\"]\nserial = \"PM7\"\npoll = 1000\n"},
         ProfileCase{{.name = "save --serial updates that mouse's entry",
@@ -413,7 +493,8 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                      .args = {"--profile", "{P}", "save", "--serial"},
                      .err = "Error: cannot read the mouse's serial number\n\nCaused by:\n    "
                             "device reported the command failed\n",
-                     .status = 1, .mice = {"1532:0020,status=03@00:82"}},
+                     .status = 1,
+                     .mice = {"1532:0020,status=03@00:82"}},
                     KEPT},
         ProfileCase{{.name = "a read the mouse does not answer is named",
                      .args = {"--profile", "{P}", "save"},
@@ -422,7 +503,9 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                             "Warning: stages not saved: device reports the command is not "
                             "supported\n",
                      .mice = {"1532:005e,status=05@04:85,status=05@04:86"}},
-                    "", "p.toml", "[[mouse]]\nids = [\"1532:005e\"]\npoll = 1000\n"},
+                    "",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:005e\"]\npoll = 1000\n"},
         // A failed read is left out, named, and never stored as 0; the old value stays.
         ProfileCase{{.name = "a failed read is left out",
                      .args = {"--profile", "{P}", "save"},
@@ -430,7 +513,8 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                             "(Wired) to {P}\n",
                      .err = "Warning: dpi not saved: device reported the command failed\n",
                      .mice = {LANCEHEAD + ",status=03@04:85,brightness=1"}},
-                    entry("dpi = 900\n"), "p.toml",
+                    entry("dpi = 900\n"),
+                    "p.toml",
                     entry("dpi = 900\npoll = 1000\n"
                           "stages = { active = 1, list = [[800, 800], [1600, 1600], [3200, "
                           "3200]] }\nidle = 300\nthreshold = 15\n"
@@ -446,7 +530,9 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                             "Warning: brightness not saved: device reported the command failed\n",
                      .mice = {LANCEHEAD + ",dpi=0,status=03@04:86,status=03@07:83,"
                                           "status=03@07:81,status=03@0f:84"}},
-                    "", "p.toml", "[[mouse]]\nids = [\"1532:0059\", \"1532:005a\"]\npoll = 1000\n"},
+                    "",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0059\", \"1532:005a\"]\npoll = 1000\n"},
         ProfileCase{{.name = "nothing read, nothing written",
                      .args = {"--profile", "{P}", "save"},
                      .err = "Warning: poll not saved: device reported the command failed\n"
@@ -456,18 +542,23 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                             "Warning: threshold not saved: device reported the command failed\n"
                             "Warning: brightness not saved: device reported the command failed\n"
                             "Error: no setting could be read from the mouse\n",
-                     .status = 1, .mice = {LANCEHEAD + ",status=03"}},
+                     .status = 1,
+                     .mice = {LANCEHEAD + ",status=03"}},
                     KEPT},
-        ProfileCase{{.name = "save refuses a broken file", .args = {"--profile", "{P}", "save"},
-                     .err = "Error: {P}:2: unknown key dpii\n", .status = 1,
-                     .mice = {LANCEHEAD}, .reports = ""},
+        ProfileCase{{.name = "save refuses a broken file",
+                     .args = {"--profile", "{P}", "save"},
+                     .err = "Error: {P}:2: unknown key dpii\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     "[[mouse]]\ndpii = 3\n"},
         // --save records a setting only after the mouse took it.
         ProfileCase{{.name = "--save updates the zone the user spelled",
                      .args = {"--profile", "{P}", "--save", "effect", "breath-dual", "ff0000",
                               "00FF00", "LOGO"},
                      .mice = {LANCEHEAD}},
-                    KEPT, "p.toml",
+                    KEPT,
+                    "p.toml",
                     R"(# my mice, by hand
 [[mouse]]   # the cobra
 ids = ["1532:00a3"]
@@ -483,8 +574,10 @@ effect.Logo = { kind = "breath-dual", colors = ["ff0000", "00ff00"] }
 )"},
         ProfileCase{{.name = "--save adds a key to the entry",
                      .args = {"--profile", "{P}", "brightness", "scroll", "9", "--save"},
-                     .out = "Brightness set to 9\n", .mice = {LANCEHEAD}},
-                    KEPT, "p.toml",
+                     .out = "Brightness set to 9\n",
+                     .mice = {LANCEHEAD}},
+                    KEPT,
+                    "p.toml",
                     R"(# my mice, by hand
 [[mouse]]   # the cobra
 ids = ["1532:00a3"]
@@ -501,26 +594,32 @@ brightness.scroll = 9
 )"},
         ProfileCase{{.name = "--save a failed command records nothing",
                      .args = {"--profile", "{P}", "--save", "poll", "500"},
-                     .err = "Error: device reported the command failed\n", .status = 1,
+                     .err = "Error: device reported the command failed\n",
+                     .status = 1,
                      .mice = {LANCEHEAD + ",status=03"}},
                     KEPT},
         ProfileCase{{.name = "--save a refused value records nothing",
                      .args = {"--profile", "{P}", "--save", "poll", "250"},
                      .err = "Error: invalid argument: polling rate not supported by this device\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     KEPT},
         ProfileCase{{.name = "--save with a read",
                      .args = {"--profile", "{P}", "--save", "dpi"},
                      .err = "Error: --save records a setting: use it with a setting command and "
                             "the value to set\n",
-                     .status = 1, .mice = {LANCEHEAD}, .reports = ""},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
                     KEPT},
         ProfileCase{{.name = "--save into a broken file",
                      .args = {"--profile", "{P}", "--save", "idle", "120"},
                      .out = "",
                      .err = "Error: the mouse took the setting, but the profile was not updated\n"
                             "\nCaused by:\n    {P}:1: unknown key x\n",
-                     .status = 1, .mice = {LANCEHEAD},
+                     .status = 1,
+                     .mice = {LANCEHEAD},
                      .reports = frame(0xff, 0x07, 0x03, 0x02, "00 78")},
                     "x = 1\n"},
         // A layout the in-place edit cannot follow: the file is written anew, and says so.
@@ -536,23 +635,33 @@ brightness.scroll = 9
         // A profile kept in a dotfile repository through a link stays a link.
         ProfileCase{{.name = "--save through a link",
                      .args = {"--profile", "{D}/link.toml", "--save", "idle", "120"},
-                     .out = "Idle timeout set to 120 s\n", .mice = {LANCEHEAD},
+                     .out = "Idle timeout set to 120 s\n",
+                     .mice = {LANCEHEAD},
                      .shell = "ln -s p.toml \"$(dirname \"$2\")/link.toml\" && exec \"$0\" \"$@\""},
-                    entry("idle = 60\n"), "p.toml", entry("idle = 120\n")}),
+                    entry("idle = 60\n"),
+                    "p.toml",
+                    entry("idle = 120\n")}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
 
 // What --save wrote, apply sends again: the same requests in the same order.
 TEST(Profile, SaveThenApplyRepeatsTheRequests) {
     const std::string dir = orlix::test::temp_dir("profile");
-    const std::vector<std::string> commands = {
-        "poll 500", "dpi 1600", "stages --active 2 800 1600x1600", "idle 300", "threshold 20",
-        "brightness logo 255", "brightness scroll 128", "effect static ff0000 logo",
-        "effect reactive 00ff00 2 scroll"};
+    const std::vector<std::string> commands = {"poll 500",
+                                               "dpi 1600",
+                                               "stages --active 2 800 1600x1600",
+                                               "idle 300",
+                                               "threshold 20",
+                                               "brightness logo 255",
+                                               "brightness scroll 128",
+                                               "effect static ff0000 logo",
+                                               "effect reactive 00ff00 2 scroll"};
     std::string script = "set -e\n";
     for (const auto& c : commands) script += "\"$0\" --save " + c + " >/dev/null\n";
     script += "\"$0\" apply >/dev/null\n";
-    CliCase run{.name = "save then apply", .mice = {LANCEHEAD},
-                .env = {"XDG_CONFIG_HOME=" + dir}, .shell = script};
+    CliCase run{.name = "save then apply",
+                .mice = {LANCEHEAD},
+                .env = {"XDG_CONFIG_HOME=" + dir},
+                .shell = script};
     const auto r = orlix::test::run_case(run);
     ASSERT_EQ(r.completed.status, 0) << r.completed.err;
     std::vector<std::string> lines;
