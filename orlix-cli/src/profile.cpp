@@ -372,42 +372,31 @@ toml::table stages_table(std::uint8_t active, std::span<const hid::DpiStage> sta
     return t;
 }
 
-hid::Status read_poll(const hid::DeviceHandle& device, toml::table& out) {
-    auto hz = hid::get_polling_rate(device);
-    if (!hz) return std::move(hz).error();
-    out.insert_or_assign("poll", static_cast<std::int64_t>(*hz));
+/// A setting that the mouse reports as one number.
+template <auto get>
+hid::Status read_number(const hid::DeviceHandle& device, std::string_view key, toml::table& out) {
+    auto value = get(device);
+    if (!value) return std::move(value).error();
+    out.insert_or_assign(key, static_cast<std::int64_t>(*value));
     return {};
 }
 
-hid::Status read_dpi(const hid::DeviceHandle& device, toml::table& out) {
+hid::Status read_dpi(const hid::DeviceHandle& device, std::string_view key, toml::table& out) {
     auto dpi = hid::get_dpi(device);
     if (!dpi) return std::move(dpi).error();
-    put_dpi(out, "dpi", *dpi);
+    put_dpi(out, key, *dpi);
     return {};
 }
 
-hid::Status read_stages(const hid::DeviceHandle& device, toml::table& out) {
+hid::Status read_stages(const hid::DeviceHandle& device, std::string_view key, toml::table& out) {
     auto read = hid::get_dpi_stages(device);
     if (!read) return std::move(read).error();
-    out.insert_or_assign("stages", stages_table(read->active, read->stages()));
+    out.insert_or_assign(key, stages_table(read->active, read->stages()));
     return {};
 }
 
-hid::Status read_idle(const hid::DeviceHandle& device, toml::table& out) {
-    auto seconds = hid::get_idle_timeout(device);
-    if (!seconds) return std::move(seconds).error();
-    out.insert_or_assign("idle", static_cast<std::int64_t>(*seconds));
-    return {};
-}
-
-hid::Status read_threshold(const hid::DeviceHandle& device, toml::table& out) {
-    auto percent = hid::get_low_battery_threshold(device);
-    if (!percent) return std::move(percent).error();
-    out.insert_or_assign("threshold", static_cast<std::int64_t>(*percent));
-    return {};
-}
-
-hid::Status read_brightness(const hid::DeviceHandle& device, toml::table& out) {
+hid::Status read_brightness(const hid::DeviceHandle& device, std::string_view key,
+                            toml::table& out) {
     toml::table zones;
     for (const hid::Zone& zone : device.spec().lighting->zones) {
         auto level = hid::get_brightness(device, zone.led_id);
@@ -415,7 +404,7 @@ hid::Status read_brightness(const hid::DeviceHandle& device, toml::table& out) {
         zones.insert_or_assign(lower(zone.name), static_cast<std::int64_t>(*level));
     }
     zones.is_inline(true);
-    out.insert_or_assign("brightness", std::move(zones));
+    out.insert_or_assign(key, std::move(zones));
     return {};
 }
 
@@ -425,7 +414,7 @@ struct Row {
     /// The steps of the key's value on one model; the value or the model's refusal is the error.
     Done (*plan)(const toml::node& value, const hid::DeviceSpec& spec, Steps& out);
     /// Reads the setting from the mouse into `out` for `save`; nullptr: it cannot be read back.
-    hid::Status (*read)(const hid::DeviceHandle& device, toml::table& out);
+    hid::Status (*read)(const hid::DeviceHandle& device, std::string_view key, toml::table& out);
     /// Whether the model has the setting at all.
     bool (*held)(const hid::DeviceSpec& spec);
 };
@@ -447,11 +436,11 @@ bool has_lighting(const hid::DeviceSpec& spec) {
 }
 
 constexpr std::array<Row, 7> ROWS{{
-    {"poll", plan_poll, read_poll, has_polling},
+    {"poll", plan_poll, read_number<hid::get_polling_rate>, has_polling},
     {"dpi", plan_dpi, read_dpi, has_dpi},
     {"stages", plan_stages, read_stages, has_dpi},
-    {"idle", plan_idle, read_idle, has_idle},
-    {"threshold", plan_threshold, read_threshold, has_battery},
+    {"idle", plan_idle, read_number<hid::get_idle_timeout>, has_idle},
+    {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>, has_battery},
     {"brightness", plan_brightness, read_brightness, has_lighting},
     {"effect", plan_effect, nullptr, has_lighting},
 }};
@@ -1180,7 +1169,7 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
         if (row.read == nullptr) continue;
         // A model without the setting has nothing to save.
         if (!row.held(spec)) continue;
-        if (auto read = row.read(*device, fresh); !read) {
+        if (auto read = row.read(*device, row.key, fresh); !read) {
             left_out.emplace_back(row.key);
             fmt::print(stderr, "Warning: {} not saved: {}\n", row.key,
                        CommandError::from(read.error()).message);

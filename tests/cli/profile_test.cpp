@@ -247,15 +247,24 @@ TEST_P(BadFileCases, Run) {
     check_profile_case(GetParam());
 }
 
-ProfileCase bad(std::string name, std::string keys, std::string error) {
+/// A whole file that apply must refuse, with its error after "<file>:".
+ProfileCase bad_file(std::string name, std::string file, std::string error) {
     return ProfileCase{{.name = std::move(name),
                         .args = {"--profile", "{P}", "apply"},
                         .err = "Error: {P}:" + std::move(error) + "\n",
                         .status = 1,
                         .mice = {LANCEHEAD},
                         .reports = ""},
-                       "# a good entry first: nothing of it may be sent either\n" +
-                           entry("poll = 500\n") + "\n[[mouse]]\nids = [\"1532:0059\"]\n" + keys};
+                       std::move(file)};
+}
+
+/// An entry's keys that apply must refuse, after a good entry of which nothing may be sent
+/// either; the keys start on line 8.
+ProfileCase bad(std::string name, std::string keys, std::string error) {
+    return bad_file(std::move(name),
+                    "# a good entry first\n" + entry("poll = 500\n") +
+                        "\n[[mouse]]\nids = [\"1532:0059\"]\n" + std::move(keys),
+                    std::move(error));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,36 +299,15 @@ INSTANTIATE_TEST_SUITE_P(
             "(Wired))"),
         bad("negative brightness", "brightness = { logo = -1 }\n",
             "8: brightness.logo must be a whole number from 0 to 255"),
-        ProfileCase{{.name = "ids missing",
-                     .args = {"--profile", "{P}", "apply"},
-                     .err = "Error: {P}:1: a [[mouse]] entry needs ids = [\"VID:PID\", ...]\n",
-                     .status = 1,
-                     .mice = {LANCEHEAD},
-                     .reports = ""},
-                    "[[mouse]]\npoll = 500\n"},
-        ProfileCase{{.name = "id of no supported mouse",
-                     .args = {"--profile", "{P}", "apply"},
-                     .err = "Error: {P}:2: ids: 1532:ffff is not a supported mouse\n",
-                     .status = 1,
-                     .mice = {LANCEHEAD},
-                     .reports = ""},
-                    "[[mouse]]\nids = [\"1532:ffff\"]\n"},
-        ProfileCase{{.name = "unknown top-level key",
-                     .args = {"--profile", "{P}", "apply"},
-                     .err = "Error: {P}:1: unknown key mice\n",
-                     .status = 1,
-                     .mice = {LANCEHEAD},
-                     .reports = ""},
-                    "mice = 1\n"},
+        bad_file("ids missing", "[[mouse]]\npoll = 500\n",
+                 "1: a [[mouse]] entry needs ids = [\"VID:PID\", ...]"),
+        bad_file("id of no supported mouse", "[[mouse]]\nids = [\"1532:ffff\"]\n",
+                 "2: ids: 1532:ffff is not a supported mouse"),
+        bad_file("unknown top-level key", "mice = 1\n", "1: unknown key mice"),
         // Entries for mice that are not connected are checked too.
-        ProfileCase{{.name = "entry of an absent mouse",
-                     .args = {"--profile", "{P}", "apply"},
-                     .err = "Error: {P}:3: dpi: invalid argument: DPI out of range for this "
-                            "device (Razer Cobra)\n",
-                     .status = 1,
-                     .mice = {LANCEHEAD},
-                     .reports = ""},
-                    "[[mouse]]\nids = [\"1532:00a3\"]\ndpi = 9000\n"},
+        bad_file("entry of an absent mouse", "[[mouse]]\nids = [\"1532:00a3\"]\ndpi = 9000\n",
+                 "3: dpi: invalid argument: DPI out of range for this "
+                 "device (Razer Cobra)"),
         ProfileCase{{.name = "named file missing",
                      .args = {"--profile", "{D}/none.toml", "apply"},
                      .err = "Error: read {D}/none.toml\n\nCaused by:\n    No such file or "
