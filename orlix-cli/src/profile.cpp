@@ -7,6 +7,11 @@
 // The TOML library is used header-only, in this file alone: the other commands never load it.
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
+// Its writers go through iostreams, whose locale machinery every run would then load.
+#define TOML_ENABLE_FORMATTERS 0
+// Numbers are read with from_chars rather than a stringstream, for the same reason.
+#define TOML_FLOAT_CHARCONV 1
+#define TOML_INT_CHARCONV 1
 #include <toml++/toml.h>
 
 #include "profile.hpp"
@@ -22,7 +27,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "grammar.hpp"
@@ -889,6 +893,42 @@ std::string new_entry(const Profile& profile, const hid::DeviceSpec& spec,
     return text;
 }
 
+/// `key = value` lines of one key of an entry; a table that is not written inline becomes
+/// dotted keys (effect.logo = ...).
+void render_lines(std::string& out, const std::string& key, const toml::node& value) {
+    if (const auto* t = value.as_table(); t != nullptr && !t->is_inline()) {
+        for (auto&& [sub, v] : *t) {
+            std::string dotted = key + '.';
+            render_key(dotted, sub.str());
+            render_lines(out, dotted, v);
+        }
+        return;
+    }
+    out += key;
+    out += " = ";
+    render(out, value);
+    out += '\n';
+}
+
+/// The whole profile written anew, without the TOML library's writer (whose streams would
+/// weigh on the start-up of every command): ids and serial first, then the settings in
+/// apply's order. Comments are lost.
+std::string rendered_profile(const toml::table& root) {
+    std::string out;
+    const auto* mice = root.get_as<toml::array>("mouse");
+    for (std::size_t i = 0; mice != nullptr && i < mice->size(); ++i) {
+        const auto* entry = mice->get_as<toml::table>(i);
+        if (entry == nullptr) continue;
+        out += i == 0 ? "[[mouse]]\n" : "\n[[mouse]]\n";
+        std::vector<std::string_view> keys = {"ids", "serial"};
+        for (const Row& row : ROWS) keys.push_back(row.key);
+        for (std::string_view k : keys) {
+            if (const toml::node* v = entry->get(k)) render_lines(out, std::string(k), *v);
+        }
+    }
+    return out;
+}
+
 /// Whether `text` reads back as `expected`.
 bool reads_as(const std::string& text, const toml::table& expected) {
     auto parsed = toml::parse(std::string_view(text));
@@ -923,9 +963,7 @@ CommandResult write(const Location& where, const Profile& profile, const Entry* 
         if (edited && reads_as(*edited, expected)) {
             text = std::move(*edited);
         } else {
-            std::ostringstream out;
-            out << toml::toml_formatter(expected) << '\n';
-            text = out.str();
+            text = rendered_profile(expected);
             fmt::print(stderr, "Warning: {}: the layout of the file could not be kept\n",
                        where.path);
         }

@@ -618,8 +618,8 @@ brightness.scroll = 9
                     "[[mouse]]\nids = [\"1532:0059\"] # mine\n[mouse.effect]\n"
                     "logo = { kind = \"spectrum\" }\n",
                     "p.toml",
-                    "[[mouse]]\nids = [ '1532:0059' ]\n\n    [mouse.effect]\n"
-                    "    logo = { kind = 'spectrum' }\n    scroll = { kind = 'none' }\n"},
+                    "[[mouse]]\nids = [\"1532:0059\"]\neffect.logo = { kind = \"spectrum\" }\n"
+                    "effect.scroll = { kind = \"none\" }\n"},
         // A profile kept in a dotfile repository through a link stays a link.
         ProfileCase{{.name = "--save through a link",
                      .args = {"--profile", "{D}/link.toml", "--save", "idle", "120"},
