@@ -9,8 +9,10 @@
 #define TOML_EXCEPTIONS 0
 // Its writers go through iostreams, whose locale machinery every run would then load.
 #define TOML_ENABLE_FORMATTERS 0
-// Numbers are read with from_chars rather than a stringstream, for the same reason.
-#define TOML_FLOAT_CHARCONV 1
+// Whole numbers are read with from_chars. Floats (never a valid value here) keep the library's
+// stringstream: its from_chars for floats would make the program need libm, which the portable
+// build must not.
+#define TOML_FLOAT_CHARCONV 0
 #define TOML_INT_CHARCONV 1
 #include <toml++/toml.h>
 
