@@ -713,6 +713,18 @@ std::string rendered(const toml::node& node) {
     return out;
 }
 
+/// The line of an update: `key = value`, or `key.zone = value`.
+void render_update(std::string& out, const Update& u) {
+    render_key(out, u.key);
+    if (!u.zone.empty()) {
+        out += '.';
+        render_key(out, u.zone);
+    }
+    out += " = ";
+    render(out, u.value());
+    out += '\n';
+}
+
 /// The key of `table` that names the same zone of this model as `zone`, or nullptr.
 const toml::key* same_zone(const toml::table& table, std::string_view zone,
                            const hid::DeviceSpec& spec) {
@@ -811,16 +823,7 @@ std::optional<std::string> edit_in_place(const Profile& profile, const Entry& en
         replaces.push_back(
             {pos.offset(old.source().begin), pos.offset(old.source().end), rendered(now)});
     };
-    auto add = [&](const Update& u) {
-        render_key(added, u.key);
-        if (!u.zone.empty()) {
-            added += '.';
-            render_key(added, u.zone);
-        }
-        added += " = ";
-        render(added, u.value());
-        added += '\n';
-    };
+    auto add = [&](const Update& u) { render_update(added, u); };
     for (const Update& u : updates) {
         const toml::node* old = entry.table->get(u.key);
         if (old == nullptr) {
@@ -882,16 +885,7 @@ std::string new_entry(const Profile& profile, const hid::DeviceSpec& spec,
         }
     }
     text += "]\n";
-    for (const Update& u : updates) {
-        render_key(text, u.key);
-        if (!u.zone.empty()) {
-            text += '.';
-            render_key(text, u.zone);
-        }
-        text += " = ";
-        render(text, u.value());
-        text += '\n';
-    }
+    for (const Update& u : updates) render_update(text, u);
     return text;
 }
 
