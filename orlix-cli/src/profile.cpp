@@ -244,16 +244,16 @@ Done plan_brightness(const toml::node& node, const hid::DeviceSpec& spec, Steps&
         const std::string name = "brightness." + lower(zone->name);
         auto level = whole(value, name, 255);
         if (!level) return std::move(level).error();
-        auto request =
-            hid::set_brightness_request(spec, zone->led_id, static_cast<std::uint8_t>(*level));
+        auto request = hid::set_brightness_request(spec, *zone, static_cast<std::uint8_t>(*level));
         if (!request) return refused(value, name, spec, request.error());
         out.push_back({name, fmt::format("{}", *level), one(*request)});
     }
     return {};
 }
 
-/// How many colours each effect kind takes, in EffectKind order.
-constexpr std::array<std::size_t, 7> COLORS_OF{0, 0, 0, 1, 1, 2, 1};
+/// How many colours each effect kind of one zone takes, in EffectKind order. Custom, the last
+/// kind, sets a frame rather than a zone and has no place in a zone's entry.
+constexpr std::array<std::size_t, 10> COLORS_OF{0, 0, 0, 1, 1, 2, 1, 0, 1, 0};
 
 /// The `effect` command's arguments that an effect table describes.
 Checked<EffectArgs> effect_args(const toml::node& node, std::string_view name) {
@@ -262,7 +262,8 @@ Checked<EffectArgs> effect_args(const toml::node& node, std::string_view name) {
         return at(node,
                   fmt::format("{} must be a table: {{ kind = \"static\", colors = [...] }}", name));
     }
-    if (auto known = only_keys(*table, {"kind", "colors", "speed"}, fmt::format("{}.", name));
+    if (auto known =
+            only_keys(*table, {"kind", "colors", "speed", "direction"}, fmt::format("{}.", name));
         !known) {
         return std::move(known).error();
     }
@@ -304,6 +305,14 @@ Checked<EffectArgs> effect_args(const toml::node& node, std::string_view name) {
         if (!value) return std::move(value).error();
         args.speed = static_cast<std::uint8_t>(*value);
     }
+    if (const toml::node* direction = table->get("direction")) {
+        if (args.kind != EffectKind::Wave) {
+            return at(*direction, fmt::format("{}: only wave takes a direction", name));
+        }
+        auto value = whole(*direction, fmt::format("{}.direction", name), 255);
+        if (!value) return std::move(value).error();
+        args.direction = static_cast<std::uint8_t>(*value);
+    }
     return args;
 }
 
@@ -321,6 +330,8 @@ std::string effect_text(const EffectArgs& args, const hid::Effect& effect) {
                 text += fmt::format(" {} {}", hex(e.first), hex(e.second));
             } else if constexpr (std::is_same_v<E, hid::effect::Reactive>) {
                 text += fmt::format(" {} speed {}", hex(e.color), e.speed);
+            } else if constexpr (std::is_same_v<E, hid::effect::Wave>) {
+                text += fmt::format(" direction {}", args.direction);
             } else if constexpr (requires { e.color; }) {
                 text += fmt::format(" {}", hex(e.color));
             }
@@ -405,7 +416,8 @@ hid::Status read_brightness(const hid::DeviceHandle& device, std::string_view ke
                             toml::table& out) {
     toml::table zones;
     for (const hid::Zone& zone : device.spec().lighting->zones) {
-        auto level = hid::get_brightness(device, zone.led_id);
+        if (!zone.brightness) continue;
+        auto level = hid::get_brightness(device, zone);
         if (!level) return std::move(level).error();
         zones.insert_or_assign(lower(zone.name), static_cast<std::int64_t>(*level));
     }
@@ -440,6 +452,13 @@ bool has_battery(const hid::DeviceSpec& spec) {
 bool has_lighting(const hid::DeviceSpec& spec) {
     return spec.lighting.has_value();
 }
+bool has_brightness(const hid::DeviceSpec& spec) {
+    if (!spec.lighting) return false;
+    for (const hid::Zone& zone : spec.lighting->zones) {
+        if (zone.brightness) return true;
+    }
+    return false;
+}
 
 constexpr std::array<Row, 7> ROWS{{
     {"poll", plan_poll, read_number<hid::get_polling_rate>, has_polling},
@@ -447,7 +466,7 @@ constexpr std::array<Row, 7> ROWS{{
     {"stages", plan_stages, read_stages, has_dpi},
     {"idle", plan_idle, read_number<hid::get_idle_timeout>, has_idle},
     {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>, has_battery},
-    {"brightness", plan_brightness, read_brightness, has_lighting},
+    {"brightness", plan_brightness, read_brightness, has_brightness},
     {"effect", plan_effect, nullptr, has_lighting},
 }};
 
@@ -685,8 +704,8 @@ void render(std::string& out, const toml::node& node) {
         }
         out += ']';
     } else if (const auto* t = node.as_table()) {
-        constexpr std::array<std::string_view, 5> FIRST{"kind", "colors", "speed", "active",
-                                                        "list"};
+        constexpr std::array<std::string_view, 6> FIRST{"kind",      "colors", "speed",
+                                                        "direction", "active", "list"};
         std::vector<std::string_view> keys;
         for (std::string_view k : FIRST) {
             if (t->contains(k)) keys.push_back(k);
@@ -1037,6 +1056,9 @@ std::optional<Update> recorded(const CliCommand& command, std::string_view zone)
                 if (args.kind == EffectKind::Reactive) {
                     t.insert_or_assign("speed", static_cast<std::int64_t>(args.speed));
                 }
+                if (args.kind == EffectKind::Wave) {
+                    t.insert_or_assign("direction", static_cast<std::int64_t>(args.direction));
+                }
                 t.is_inline(true);
                 return update("effect", lower(zone), std::move(t));
             }
@@ -1252,7 +1274,8 @@ bool recordable(const CliCommand& command) {
             if constexpr (std::is_same_v<A, ThresholdArgs>) return args.percent.has_value();
             if constexpr (std::is_same_v<A, StagesArgs>) return args.active.has_value();
             if constexpr (std::is_same_v<A, BrightnessArgs>) return args.value.has_value();
-            return std::is_same_v<A, EffectArgs>;
+            if constexpr (std::is_same_v<A, EffectArgs>) return args.kind != EffectKind::Custom;
+            return false;
         },
         command);
 }

@@ -239,8 +239,6 @@ Result<DeviceHandle> open_device(const HidContext& context, const DeviceSpec& sp
     return open_path(spec, found->interface_number, found->path);
 }
 
-}
-
 Result<DeviceHandle> open_supported(const SupportedDevice& device) {
     return open_path(*device.spec, device.interface_number, device.path);
 }

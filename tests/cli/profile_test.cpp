@@ -142,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
              .mice = {LANCEHEAD},
              .reports = POLL_500},
             entry("poll = 500\n")},
+        ProfileCase{{.name = "wave with its direction",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  effect.logo: wave direction 2\n",
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x02, 0x06, "01 04 04 02 28")},
+                    entry("effect.logo = { kind = \"wave\", direction = 2 }\n")},
         // A failed setting does not stop the ones after it.
         ProfileCase{{.name = "a failed setting mid-apply",
                      .args = {"--profile", "{P}", "apply"},
@@ -231,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{{.name = "an open failure",
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
-                            "  open: failed: HID I/O error: hidapi error: Failed to open a device "
-                            "with path '/dev/hidraw0': No such file or directory\n",
+                            "  open: failed: Razer device disconnected\n",
                      .err = "Error: 1 of 1 settings could not be applied\n",
                      .status = 1,
                      .mice = {LANCEHEAD},
@@ -281,9 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
             "8: effect.logo: invalid digit found in string"),
         bad("colour count", "effect.logo = { kind = \"breath-dual\", colors = [\"ff0000\"] }\n",
             "8: effect.logo: breath-dual takes 2 colours in colors"),
-        bad("unknown effect", "effect.logo = { kind = \"wave\" }\n",
+        bad("unknown effect", "effect.logo = { kind = \"ripple\" }\n",
             "8: effect.logo.kind must be one of none, spectrum, breath-random, static, "
-            "breath-single, breath-dual, reactive"),
+            "breath-single, breath-dual, reactive, wave, blink, on"),
+        bad("direction on a static effect",
+            "effect.logo = { kind = \"static\", colors = [\"ff0000\"], direction = 1 }\n",
+            "8: effect.logo: only wave takes a direction"),
         bad("speed on a static effect",
             "effect.logo = { kind = \"static\", colors = [\"ff0000\"], speed = 3 }\n",
             "8: effect.logo: only reactive takes a speed"),
@@ -510,8 +519,7 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
         ProfileCase{{.name = "a read the model would refuse is left out",
                      .args = {"--profile", "{P}", "save"},
                      .out = "Saved poll of Razer Lancehead (Wired) to {P}\n",
-                     .err = "Warning: dpi not saved: the mouse reported 0, which Razer Lancehead "
-                            "(Wired) does not take\n"
+                     .err = "Warning: dpi not saved: invalid argument: device returned a DPI out of range\n"
                             "Warning: stages not saved: device reported the command failed\n"
                             "Warning: idle not saved: device reported the command failed\n"
                             "Warning: threshold not saved: device reported the command failed\n"
