@@ -35,6 +35,7 @@
 #include "json.hpp"
 #include "lighting.hpp"
 #include "orlix/hid/protocol.hpp"
+#include "orlix/hid/scroll.hpp"
 #include "replace_file.hpp"
 #include "values.hpp"
 #include "vid_pid.hpp"
@@ -205,6 +206,45 @@ Done plan_threshold(const toml::node& node, const hid::DeviceSpec& spec, Steps& 
         hid::set_low_battery_threshold_request(spec, static_cast<std::uint8_t>(*percent));
     if (!request) return refused(node, "threshold", spec, request.error());
     out.push_back({"threshold", fmt::format("{}%", *percent), one(*request)});
+    return {};
+}
+
+/// The scroll table's keys, in the order of ScrollSetting and of the requests.
+constexpr std::array<std::string_view, 3> SCROLL_KEYS{"mode", "acceleration", "smart_reel"};
+
+/// `scroll = { mode = "free", acceleration = true, smart_reel = false }`, any of the three.
+Done plan_scroll(const toml::node& node, const hid::DeviceSpec& spec, Steps& out) {
+    const auto* table = node.as_table();
+    if (table == nullptr) {
+        return at(node, "scroll must be a table: { mode = \"free\", acceleration = true }");
+    }
+    if (auto known = only_keys(*table, {"mode", "acceleration", "smart_reel"}, "scroll."); !known) {
+        return known;
+    }
+    for (std::size_t k = 0; k < SCROLL_KEYS.size(); ++k) {
+        const toml::node* value = table->get(SCROLL_KEYS[k]);
+        if (value == nullptr) continue;
+        const auto setting = static_cast<hid::ScrollSetting>(k);
+        const auto words = grammar::scroll_words(setting);
+        const std::string name = fmt::format("scroll.{}", SCROLL_KEYS[k]);
+        bool on = false;
+        if (setting == hid::ScrollSetting::Mode) {
+            const auto* word = value->as_string();
+            const std::string given = word != nullptr ? lower(word->get()) : std::string();
+            if (given != words[0] && given != words[1]) {
+                return at(*value,
+                          fmt::format("{} must be \"{}\" or \"{}\"", name, words[0], words[1]));
+            }
+            on = given == words[1];
+        } else {
+            const auto* flag = value->as_boolean();
+            if (flag == nullptr) return at(*value, fmt::format("{} must be true or false", name));
+            on = flag->get();
+        }
+        auto request = hid::set_scroll_request(spec, setting, on);
+        if (!request) return refused(*value, name, spec, request.error());
+        out.push_back({name, std::string(words[on]), one(*request)});
+    }
     return {};
 }
 
@@ -412,6 +452,20 @@ hid::Status read_stages(const hid::DeviceHandle& device, std::string_view key, t
     return {};
 }
 
+hid::Status read_scroll(const hid::DeviceHandle& device, std::string_view key, toml::table& out) {
+    auto scroll = hid::get_scroll(device);
+    if (!scroll) return std::move(scroll).error();
+    toml::table t;
+    t.insert_or_assign("mode",
+                       std::string(grammar::scroll_words(
+                           hid::ScrollSetting::Mode)[scroll->mode == hid::ScrollMode::FreeSpin]));
+    t.insert_or_assign("acceleration", scroll->acceleration);
+    t.insert_or_assign("smart_reel", scroll->smart_reel);
+    t.is_inline(true);
+    out.insert_or_assign(key, std::move(t));
+    return {};
+}
+
 hid::Status read_brightness(const hid::DeviceHandle& device, std::string_view key,
                             toml::table& out) {
     toml::table zones;
@@ -452,6 +506,9 @@ bool has_battery(const hid::DeviceSpec& spec) {
 bool has_lighting(const hid::DeviceSpec& spec) {
     return spec.lighting.has_value();
 }
+bool has_scroll(const hid::DeviceSpec& spec) {
+    return spec.scroll.has_value();
+}
 bool has_brightness(const hid::DeviceSpec& spec) {
     if (!spec.lighting) return false;
     for (const hid::Zone& zone : spec.lighting->zones) {
@@ -460,12 +517,13 @@ bool has_brightness(const hid::DeviceSpec& spec) {
     return false;
 }
 
-constexpr std::array<Row, 7> ROWS{{
+constexpr std::array<Row, 8> ROWS{{
     {"poll", plan_poll, read_number<hid::get_polling_rate>, has_polling},
     {"dpi", plan_dpi, read_dpi, has_dpi},
     {"stages", plan_stages, read_stages, has_dpi},
     {"idle", plan_idle, read_number<hid::get_idle_timeout>, has_idle},
     {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>, has_battery},
+    {"scroll", plan_scroll, read_scroll, has_scroll},
     {"brightness", plan_brightness, read_brightness, has_brightness},
     {"effect", plan_effect, nullptr, has_lighting},
 }};
@@ -704,8 +762,9 @@ void render(std::string& out, const toml::node& node) {
         }
         out += ']';
     } else if (const auto* t = node.as_table()) {
-        constexpr std::array<std::string_view, 6> FIRST{"kind",      "colors", "speed",
-                                                        "direction", "active", "list"};
+        constexpr std::array<std::string_view, 9> FIRST{"kind",      "colors",       "speed",
+                                                        "direction", "active",       "list",
+                                                        "mode",      "acceleration", "smart_reel"};
         std::vector<std::string_view> keys;
         for (std::string_view k : FIRST) {
             if (t->contains(k)) keys.push_back(k);
@@ -1045,6 +1104,16 @@ std::optional<Update> recorded(const CliCommand& command, std::string_view zone)
                     return update("brightness", lower(zone),
                                   static_cast<std::int64_t>(*args.value));
                 }
+            } else if constexpr (std::is_same_v<A, ScrollArgs>) {
+                if (args.setting) {
+                    const auto k = static_cast<std::size_t>(*args.setting);
+                    std::string key(SCROLL_KEYS[k]);
+                    if (*args.setting == hid::ScrollSetting::Mode) {
+                        return update("scroll", key,
+                                      std::string(grammar::scroll_words(*args.setting)[args.on]));
+                    }
+                    return update("scroll", key, args.on);
+                }
             } else if constexpr (std::is_same_v<A, EffectArgs>) {
                 auto effect = build_effect(args);
                 if (!effect) return std::nullopt;
@@ -1274,6 +1343,7 @@ bool recordable(const CliCommand& command) {
             if constexpr (std::is_same_v<A, ThresholdArgs>) return args.percent.has_value();
             if constexpr (std::is_same_v<A, StagesArgs>) return args.active.has_value();
             if constexpr (std::is_same_v<A, BrightnessArgs>) return args.value.has_value();
+            if constexpr (std::is_same_v<A, ScrollArgs>) return args.setting.has_value();
             if constexpr (std::is_same_v<A, EffectArgs>) return args.kind != EffectKind::Custom;
             return false;
         },

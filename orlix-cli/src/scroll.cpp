@@ -8,6 +8,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "grammar.hpp"
+#include "profile.hpp"
 
 namespace orlix {
 
@@ -50,6 +51,7 @@ CommandResult run_scroll(const CommandContext& context, const ScrollArgs& args) 
         if (auto set = set_scroll(*device, *args.setting, args.on); !set) {
             return CommandError::from(set.error());
         }
+        if (auto saved = profile::record(context, *device, args); !saved) return saved;
         if (context.output.json) {
             return context.output.emit(documents::scroll_setting(*args.setting, args.on));
         }

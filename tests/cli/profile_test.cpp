@@ -149,6 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
                      .mice = {LANCEHEAD},
                      .reports = frame(0x3f, 0x0f, 0x02, 0x06, "01 04 04 02 28")},
                     entry("effect.logo = { kind = \"wave\", direction = 2 }\n")},
+        // The wheel settings go before the lighting, whatever the file's order.
+        ProfileCase{{.name = "scroll wheel",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Basilisk V3 on /dev/hidraw0\n"
+                            "  scroll.mode: free\n"
+                            "  scroll.smart_reel: on\n"
+                            "  brightness.logo: 9\n",
+                     .mice = {"1532:0099"},
+                     .reports = frame(0x1f, 0x02, 0x14, 0x02, "01 01") +
+                                frame(0x1f, 0x02, 0x17, 0x02, "01 01") +
+                                frame(0x1f, 0x0f, 0x04, 0x03, "01 04 09")},
+                    "[[mouse]]\nids = [\"1532:0099\"]\nbrightness = { logo = 9 }\n"
+                    "scroll = { smart_reel = true, mode = \"Free\" }\n"},
         // A failed setting does not stop the ones after it.
         ProfileCase{{.name = "a failed setting mid-apply",
                      .args = {"--profile", "{P}", "apply"},
@@ -516,19 +529,20 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                           "stages = { active = 1, list = [[800, 800], [1600, 1600], [3200, "
                           "3200]] }\nidle = 300\nthreshold = 15\n"
                           "brightness = { left = 1, logo = 1, right = 1, scroll = 1 }\n")},
-        ProfileCase{{.name = "a read the model would refuse is left out",
-                     .args = {"--profile", "{P}", "save"},
-                     .out = "Saved poll of Razer Lancehead (Wired) to {P}\n",
-                     .err = "Warning: dpi not saved: invalid argument: device returned a DPI out of range\n"
-                            "Warning: stages not saved: device reported the command failed\n"
-                            "Warning: idle not saved: device reported the command failed\n"
-                            "Warning: threshold not saved: device reported the command failed\n"
-                            "Warning: brightness not saved: device reported the command failed\n",
-                     .mice = {LANCEHEAD + ",dpi=0,status=03@04:86,status=03@07:83,"
-                                          "status=03@07:81,status=03@0f:84"}},
-                    "",
-                    "p.toml",
-                    "[[mouse]]\nids = [\"1532:0059\", \"1532:005a\"]\npoll = 1000\n"},
+        ProfileCase{
+            {.name = "a read the model would refuse is left out",
+             .args = {"--profile", "{P}", "save"},
+             .out = "Saved poll of Razer Lancehead (Wired) to {P}\n",
+             .err = "Warning: dpi not saved: invalid argument: device returned a DPI out of range\n"
+                    "Warning: stages not saved: device reported the command failed\n"
+                    "Warning: idle not saved: device reported the command failed\n"
+                    "Warning: threshold not saved: device reported the command failed\n"
+                    "Warning: brightness not saved: device reported the command failed\n",
+             .mice = {LANCEHEAD + ",dpi=0,status=03@04:86,status=03@07:83,"
+                                  "status=03@07:81,status=03@0f:84"}},
+            "",
+            "p.toml",
+            "[[mouse]]\nids = [\"1532:0059\", \"1532:005a\"]\npoll = 1000\n"},
         ProfileCase{{.name = "nothing read, nothing written",
                      .args = {"--profile", "{P}", "save"},
                      .err = "Warning: poll not saved: device reported the command failed\n"
@@ -628,6 +642,14 @@ brightness.scroll = 9
                     "p.toml",
                     "[[mouse]]\nids = [\"1532:0059\"]\neffect.logo = { kind = \"spectrum\" }\n"
                     "effect.scroll = { kind = \"none\" }\n"},
+        ProfileCase{{.name = "--save a scroll setting",
+                     .args = {"--profile", "{P}", "--save", "scroll", "acceleration", "on"},
+                     .out = "Scroll acceleration set to on\n",
+                     .mice = {"1532:0099"}},
+                    "[[mouse]]\nids = [\"1532:0099\"]\nscroll = { mode = \"free\" } # wheel\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0099\"]\n"
+                    "scroll = { mode = \"free\", acceleration = true } # wheel\n"},
         // A profile kept in a dotfile repository through a link stays a link.
         ProfileCase{{.name = "--save through a link",
                      .args = {"--profile", "{D}/link.toml", "--save", "idle", "120"},
