@@ -172,6 +172,10 @@ std::vector<CliCase> help_cases() {
         "  -d, --device <VID:PID>  Target a specific device as `VID:PID` in hex (e.g. "
         "`1532:00a3`). Default: first supported\n"
         "      --json              Print the result as one JSON document instead of text\n"
+        "      --profile <FILE>    Profile file to read and write. Default: "
+        "$XDG_CONFIG_HOME/orlix/profile.toml\n"
+        "      --save              Also record the setting in the profile once the mouse has "
+        "accepted it\n"
         "  -h, --help              Print help\n";
     return {
         {.name = "scroll", .args = {"scroll", "--help"},
