@@ -491,23 +491,10 @@ struct Row {
     bool (*held)(const hid::DeviceSpec& spec);
 };
 
-bool has_polling(const hid::DeviceSpec& spec) {
-    return spec.polling.has_value();
-}
-bool has_dpi(const hid::DeviceSpec& spec) {
-    return spec.dpi.has_value();
-}
-bool has_idle(const hid::DeviceSpec& spec) {
-    return spec.idle.has_value();
-}
-bool has_battery(const hid::DeviceSpec& spec) {
-    return spec.battery.has_value();
-}
-bool has_lighting(const hid::DeviceSpec& spec) {
-    return spec.lighting.has_value();
-}
-bool has_scroll(const hid::DeviceSpec& spec) {
-    return spec.scroll.has_value();
+/// Whether the model has this capability group.
+template <auto group>
+bool has(const hid::DeviceSpec& spec) {
+    return (spec.*group).has_value();
 }
 bool has_brightness(const hid::DeviceSpec& spec) {
     if (!spec.lighting) return false;
@@ -518,14 +505,15 @@ bool has_brightness(const hid::DeviceSpec& spec) {
 }
 
 constexpr std::array<Row, 8> ROWS{{
-    {"poll", plan_poll, read_number<hid::get_polling_rate>, has_polling},
-    {"dpi", plan_dpi, read_dpi, has_dpi},
-    {"stages", plan_stages, read_stages, has_dpi},
-    {"idle", plan_idle, read_number<hid::get_idle_timeout>, has_idle},
-    {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>, has_battery},
-    {"scroll", plan_scroll, read_scroll, has_scroll},
+    {"poll", plan_poll, read_number<hid::get_polling_rate>, has<&hid::DeviceSpec::polling>},
+    {"dpi", plan_dpi, read_dpi, has<&hid::DeviceSpec::dpi>},
+    {"stages", plan_stages, read_stages, has<&hid::DeviceSpec::dpi>},
+    {"idle", plan_idle, read_number<hid::get_idle_timeout>, has<&hid::DeviceSpec::idle>},
+    {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>,
+     has<&hid::DeviceSpec::battery>},
+    {"scroll", plan_scroll, read_scroll, has<&hid::DeviceSpec::scroll>},
     {"brightness", plan_brightness, read_brightness, has_brightness},
-    {"effect", plan_effect, nullptr, has_lighting},
+    {"effect", plan_effect, nullptr, has<&hid::DeviceSpec::lighting>},
 }};
 
 // ---- the file -------------------------------------------------------------------------------
