@@ -3,9 +3,9 @@
 
 #include "commands.hpp"
 #include "documents.hpp"
-#include "orlix/hid/protocol.hpp"
 #include "orlix/hid/settings.hpp"
 #include "profile.hpp"
+#include "threshold_text.hpp"
 
 namespace orlix {
 
@@ -24,16 +24,12 @@ CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& 
     auto device = open_step(context);
     if (!device) return std::move(device).error();
     if (args.percent) {
-        if (auto set = hid::set_low_battery_threshold(*device, *args.percent); !set) {
-            return CommandError::from(set.error());
-        }
+        // The mouse holds only part of the range: what is told is the percent sent.
+        auto sent = hid::set_low_battery_threshold(*device, *args.percent);
+        if (!sent) return CommandError::from(sent.error());
         if (auto saved = profile::record(context, *device, args); !saved) return saved;
-        if (context.output.json) {
-            // The mouse holds only part of the range: report what a read will give back.
-            const auto held = hid::scale_to_percent(hid::threshold_to_device(*args.percent));
-            return context.output.emit(documents::threshold(held));
-        }
-        fmt::print("Low-battery threshold set to {}%\n", *args.percent);
+        if (context.output.json) return context.output.emit(documents::threshold(*sent));
+        fmt::print("Low-battery threshold set to {}\n", threshold_text(*args.percent));
         return {};
     }
     auto battery = hid::get_battery(*device);

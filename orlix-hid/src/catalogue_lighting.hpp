@@ -127,10 +127,11 @@ constexpr std::array TRINITY{zone(MATRIX, {fx(S, C::FrameStatic, 0x1f)}, x_brigh
 constexpr std::array BASILISK_MOBILE{
     zone(MATRIX, {fx(N, C::Extended, 0x1f), fx(S, C::FrameStatic, 0x1f)},
          BrightnessSpec{BrightnessCommands::Extended, 0x3f, 0x1f, std::nullopt})};
-// Whole-mouse effects of the Naga Pro family: four command sets on one zone.
+// Whole-mouse effects of the Naga Pro family: three command sets on one zone. Its "none" is
+// the class 0x0F request, under 0x1F like the rest of its lighting.
 constexpr Zone NAGA_PRO_MATRIX = zone(MATRIX,
                                       {fx(SP | R | B, C::MouseExtended, 0x1f, BACKLIGHT_LED),
-                                       fx(S, C::FrameStatic, 0x1f), fx(N, C::Matrix, 0xff)},
+                                       fx(S, C::FrameStatic, 0x1f), fx(N, C::Extended, 0x1f)},
                                       x_brightness(0x1f));
 constexpr std::array NAGA_PRO{x(LOGO, CLASSIC_WAVE, 0x1f), x(SCROLL, CLASSIC_WAVE, 0x1f),
                               NAGA_PRO_MATRIX};
@@ -191,7 +192,6 @@ constexpr FrameSpec one_row_frame(std::uint8_t upload_txn, std::uint8_t show_txn
 constexpr LightingSpec LOGO_ONLY_3F = lit(LOGO_3F);
 constexpr LightingSpec LOGO_FRAME_3F = lit(LOGO_3F, 1, x_frame(0x3f));
 constexpr LightingSpec LOGO_FRAME_1F = lit(LOGO_1F, 1, x_frame(0x1f));
-constexpr LightingSpec LOGO_SCROLL_FRAME1_3F = lit(LOGO_SCROLL_3F, 1, x_frame(0x3f));
 constexpr LightingSpec LOGO_SCROLL_FRAME2_3F = lit(LOGO_SCROLL_3F, 2, x_frame(0x3f));
 constexpr LightingSpec LOGO_SCROLL_FRAME2_1F = lit(LOGO_SCROLL_1F, 2, x_frame(0x1f));
 constexpr LightingSpec LOGO_SCROLL_FRAME16_3F = lit(LOGO_SCROLL_3F, 16, x_frame(0x3f));
@@ -205,6 +205,8 @@ constexpr LightingSpec DEATHADDER_ESSENTIAL = lit(LOGO_SCROLL_STATIC_BREATH);
 constexpr LightingSpec DEATHADDER_ESSENTIAL_2021 = lit(LOGO_STATIC_BREATH);
 constexpr LightingSpec BASILISK_V3_LIGHTS = lit(BASILISK_V3, 11, x_frame(0x1f));
 constexpr LightingSpec BASILISK_V3_PRO = lit(LOGO_SCROLL_MATRIX_WAVE, 13, x_frame(0x1f));
+// The wired 35K keeps the Pro's zones, but has the 11 LEDs of the Basilisk V3.
+constexpr LightingSpec BASILISK_V3_35K = lit(LOGO_SCROLL_MATRIX_WAVE, 11, x_frame(0x1f));
 constexpr LightingSpec COBRA_PRO = lit(LOGO_SCROLL_MATRIX_WAVE);
 constexpr LightingSpec PHANTOM_GREEN = lit(SCROLL_MATRIX_WAVE, 12, x_frame(0x1f));
 constexpr LightingSpec BASILISK_V3_X = lit(SCROLL_WAVE_1F);

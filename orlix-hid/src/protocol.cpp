@@ -170,15 +170,24 @@ Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer) {
     return dpi;
 }
 
+namespace {
+
+// A model without stage commands refuses them before anything is sent.
+bool has_stages(const DeviceSpec& spec) {
+    return spec.dpi && spec.dpi->max_stages != 0;
+}
+
+}  // namespace
+
 Result<Report> get_dpi_stages_request(const DeviceSpec& spec) {
-    if (!spec.dpi) return not_supported();
+    if (!has_stages(spec)) return not_supported();
     return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_STAGES, STAGES_SIZE), {STORAGE})
         .echoing(1);
 }
 
 Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t active,
                                       std::span<const DpiStage> stages) {
-    if (!spec.dpi) return not_supported();
+    if (!has_stages(spec)) return not_supported();
     const DpiSpec& dpi = *spec.dpi;
     // The frame holds five records; a longer list would be cut short and could leave the
     // active number pointing past what was written, so it is refused like any other count.
@@ -309,6 +318,10 @@ std::uint8_t scale_to_percent(std::uint8_t device_value) {
 std::uint8_t threshold_to_device(std::uint8_t percent) {
     const int raw = (percent * 255 + 50) / 100;
     return static_cast<std::uint8_t>(std::clamp<int>(raw, THRESHOLD_MIN, THRESHOLD_MAX));
+}
+
+std::uint8_t threshold_sent(std::uint8_t percent) {
+    return scale_to_percent(threshold_to_device(percent));
 }
 
 Result<BatteryRequests> get_battery_requests(const DeviceSpec& spec) {

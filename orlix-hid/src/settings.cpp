@@ -88,8 +88,10 @@ Result<std::uint8_t> get_low_battery_threshold(const DeviceHandle& handle) {
     return read_low_battery_threshold(*answer);
 }
 
-Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent) {
-    return outcome(exchange(handle, set_low_battery_threshold_request(handle.spec(), percent)));
+Result<std::uint8_t> set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent) {
+    auto answer = exchange(handle, set_low_battery_threshold_request(handle.spec(), percent));
+    if (!answer) return std::move(answer).error();
+    return threshold_sent(percent);
 }
 
 Result<FirmwareVersion> get_firmware(const DeviceHandle& handle) {

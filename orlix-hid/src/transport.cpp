@@ -287,16 +287,31 @@ namespace {
 constexpr int MAX_ATTEMPTS = 5;
 constexpr std::chrono::milliseconds RETRY_REST{10};
 
-/// An answer is a result, or not yet one: the request unprocessed (status 0x00), or an answer
-/// to another request (its class, command id or sequence differ, or the target it echoes). The
-/// match decides first.
+/// An answer is a result, or not yet one: the request unprocessed (status 0x00), a read told to
+/// ask again (status 0x01), or an answer to another request (its class, command id or sequence
+/// differ, or the target it echoes). The match decides first.
 enum class Verdict { Result, Unready, Stale };
 
+/// A request whose answer carries a value: the top bit of its command id marks it.
+bool is_read(const Report& request) {
+    return (request.command_id & 0x80) != 0;
+}
+
+/// Status 0x01 ("retry again") to a read: the mouse has no value for it yet and may only echo
+/// the request, so its arguments, the echoed target among them, mean nothing. A write answered
+/// so was processed, and that answer is its result.
+bool asks_again(const Report& request, const Report& answer) {
+    return answer.status == 0x01 && is_read(request);
+}
+
 Verdict judge(const Report& request, const Report& answer) {
+    if (answer.command_class != request.command_class || answer.command_id != request.command_id ||
+        answer.sequence != request.sequence) {
+        return Verdict::Stale;
+    }
+    if (asks_again(request, answer)) return Verdict::Unready;
     const auto echoed = request.arguments.begin() + std::min<std::size_t>(request.echoed, ARGS_LEN);
-    if (answer.command_class != request.command_class ||
-        answer.command_id != request.command_id || answer.sequence != request.sequence ||
-        !std::equal(request.arguments.begin(), echoed, answer.arguments.begin())) {
+    if (!std::equal(request.arguments.begin(), echoed, answer.arguments.begin())) {
         return Verdict::Stale;
     }
     return answer.status == 0x00 ? Verdict::Unready : Verdict::Result;
@@ -304,7 +319,7 @@ Verdict judge(const Report& request, const Report& answer) {
 
 Result<Report> status_outcome(const Report& answer) {
     switch (answer.status) {
-        case 0x01:  // busy, yet processed
+        case 0x01:  // to a write: busy, yet processed (a read's is never a result)
         case 0x02:
             return answer;
         case 0x03:
@@ -353,11 +368,12 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
             return stale ? DeviceError::response_mismatch() : DeviceError::command_timeout();
         }
         if (log::enabled(log::Level::Debug, log::TRANSPORT)) {
-            log::write(log::Level::Debug, log::TRANSPORT,
-                       fmt::format("attempt {} of {}: {}; trying again", attempt, MAX_ATTEMPTS,
-                                   stale ? "stale answer (another request's class, command, "
-                                           "sequence or target)"
-                                         : "answer not ready (status 00)"));
+            const std::string reason =
+                stale ? "stale answer (another request's class, command, sequence or target)"
+                      : fmt::format("answer not ready (status {:02x})", answer.status);
+            log::write(
+                log::Level::Debug, log::TRANSPORT,
+                fmt::format("attempt {} of {}: {}; trying again", attempt, MAX_ATTEMPTS, reason));
         }
         pause_for(RETRY_REST);
     }

@@ -106,6 +106,10 @@ std::vector<CliCase> exchange_cases() {
     const std::string unready_rx =
         "[TRACE orlix_hid::transport] RX status=00 args=[01, 00, 00, 00, 00, 00, 00]\n";
     const std::string not_ready = "answer not ready (status 00)";
+    const std::string not_ready_01 = "answer not ready (status 01)";
+    // "Retry again": the request's head with empty arguments.
+    const std::string busy_rx =
+        "[TRACE orlix_hid::transport] RX status=01 args=[00, 00, 00, 00, 00, 00, 00]\n";
     const std::string stale =
         "stale answer (another request's class, command, sequence or target)";
     // An answer for another storage byte than the request's 01.
@@ -180,7 +184,10 @@ std::vector<CliCase> exchange_cases() {
         row("unready, then a failed read", "unready@1,read-errno=EPIPE@2", "", tried_again(1, unready_rx, not_ready) + tx_line +
             "Error: HID I/O error: hidapi error: ioctl (GFEATURE): Broken pipe\n\nCaused by:\n"
             "    hidapi error: ioctl (GFEATURE): Broken pipe\n", 1, 2),
-        row("status 01", "status=01", "800x800\n", rx("01"), 0),
+        // Status 01 to a read: "retry again", no value yet, whatever its arguments hold.
+        row("status 01", "status=01", "", tried_again(4, rx_line("01"), not_ready_01) + tx_line + rx_line("01") + timeout, 1, 5),
+        row("retry again, then the answer", "busy=1", "800x800\n", tried_again(1, busy_rx, not_ready_01) + tx_line + rx_line("02"), 0, 2),
+        row("retry again at every attempt", "busy=5", "", tried_again(4, busy_rx, not_ready_01) + tx_line + busy_rx + timeout, 1, 5),
         row("status 03", "status=03", "", rx("03") + "Error: device reported the command failed\n", 1),
         row("status 04", "status=04", "", rx("04") + timeout, 1),
         row("status 05", "status=05", "", rx("05") + "Error: device reports the command is not supported\n", 1),
@@ -188,7 +195,70 @@ std::vector<CliCase> exchange_cases() {
         row("status ff", "status=ff", "", rx("ff") + "Error: device returned unknown status byte 0xff\n", 1),
         // Another transaction id and a wrong checksum are accepted as they come.
         row("answer as sent", "raw=0277000000070485010320032000", "800x800\n", rx("02"), 0),
+        // A write answered status 01 was processed: busy, yet done.
+        {.name = "write answered status 01", .args = {"dpi", "1600"}, .out = "DPI set to 1600\n",
+         .mice = {"1532:00a3,busy=5"}, .reports = frame(0xff, 0x04, 0x05, 7, "01 06 40 06 40 00 00")},
     };
+}
+
+/// Status 01 ("retry again") on each kind of read: after four such answers the fifth attempt
+/// gets the real value; when all five get it, the read fails as one never answered. A value
+/// taken from it would show as 0, off or empty: the mice's settings here are none of those.
+std::vector<CliCase> retry_again_cases() {
+    // Lancehead (Wired): every group, answers within 800 us. Basilisk V3: the scroll wheel.
+    const std::string lancehead = "1532:0059,charging=1";
+    const std::string basilisk_v3 = "1532:0099,scroll-mode=1,scroll-acceleration=1";
+    const std::string info_head = "orlix:    {BUILD_ID}\nDevice:   Razer Lancehead (Wired)\n";
+    const std::string info_out = info_head +
+        "Firmware: v1.0\nSerial:   SIM0059-1\nDPI:      800x800\nPoll:     1000 Hz\n"
+        "Brightness (Logo): 255\nBrightness (Scroll): 255\nBrightness (Left): 255\n"
+        "Brightness (Right): 255\nStages:   active=stage 1 [800x800, 1600x1600, 3200x3200]\n"
+        "Battery:  85% (charging), low at 15%\nIdle:     300 s\n";
+    const std::string battery = "Level:     85%\nCharging:  yes\nThreshold: 15%\n";
+    const struct {
+        std::string name;
+        std::vector<std::string> args;
+        std::string mouse;
+        std::string selector;  ///< class:command of the read
+        std::string out;       ///< with the real value
+        std::string before;    ///< printed before the read that never gets its value
+    } reads[] = {
+        {"battery level", {"battery"}, lancehead, "07:80", battery, ""},
+        {"charging", {"battery"}, lancehead, "07:84", battery, ""},
+        {"threshold", {"threshold"}, lancehead, "07:81", "15%\n", ""},
+        {"idle", {"idle"}, lancehead, "07:83", "300 s\n", ""},
+        {"poll", {"poll"}, lancehead, "00:85", "1000 Hz\n", ""},
+        {"dpi", {"dpi"}, lancehead, "04:85", "800x800\n", ""},
+        {"stages", {"stages"}, lancehead, "04:86",
+         "Active: stage 1\n * 1: 800x800\n   2: 1600x1600\n   3: 3200x3200\n", ""},
+        {"brightness", {"brightness"}, lancehead, "0f:84", "255\n", ""},
+        {"firmware", {"info"}, lancehead, "00:81", info_out, info_head},
+        {"serial", {"info"}, lancehead, "00:82", info_out, info_head + "Firmware: v1.0\n"},
+        {"scroll mode", {"scroll"}, basilisk_v3, "02:94", "Mode:         free\nAcceleration: on\nSmart reel:   on\n", ""},
+        {"smart reel", {"scroll"}, basilisk_v3, "02:97", "Mode:         free\nAcceleration: on\nSmart reel:   on\n", ""},
+    };
+    std::vector<CliCase> rows;
+    for (const auto& r : reads) {
+        rows.push_back({.name = r.name + " at the fifth attempt", .args = r.args, .out = r.out,
+                        .mice = {r.mouse + ",busy=4@" + r.selector}});
+        rows.push_back({.name = r.name + " never answered", .args = r.args, .out = r.before,
+                        .err = "Error: device timed out responding to command\n", .status = 1,
+                        .mice = {r.mouse + ",busy=5@" + r.selector}});
+    }
+    // info passes over a best-effort read that never gets its value, in text and JSON alike.
+    rows.push_back({.name = "info without the battery never answered", .args = {"info"},
+                    .out = info_out.substr(0, info_out.find("Battery:")) + "Idle:     300 s\n",
+                    .mice = {lancehead + ",busy=5@07:80"}});
+    rows.push_back({.name = "info json without the idle never answered", .args = {"--json", "info"},
+                    .out = R"j({"version":"{BUILD_ID}","name":"Razer Lancehead (Wired)","id":"1532:0059",)j"
+                           R"j("vendor_id":5426,"product_id":89,"firmware":{"major":1,"minor":0},)j"
+                           R"j("serial":"SIM0059-1","dpi":{"x":800,"y":800},"poll":{"hz":1000},)j"
+                           R"j("brightness":{"logo":255,"scroll":255,"left":255,"right":255},)j"
+                           R"j("stages":{"active":1,"list":[{"x":800,"y":800},{"x":1600,"y":1600},)j"
+                           R"j({"x":3200,"y":3200}]},"battery":{"level":85,"charging":true,"threshold":15}})j"
+                           "\n",
+                    .mice = {lancehead + ",busy=5@07:83"}});
+    return rows;
 }
 
 std::vector<CliCase> logging_cases() {
@@ -240,6 +310,8 @@ INSTANTIATE_TEST_SUITE_P(List, DeviceCases, testing::ValuesIn(list_cases()),
 INSTANTIATE_TEST_SUITE_P(Open, DeviceCases, testing::ValuesIn(open_cases()),
                          [](const auto& i) { return orlix::test::case_name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Exchange, DeviceCases, testing::ValuesIn(exchange_cases()),
+                         [](const auto& i) { return orlix::test::case_name(i.param); });
+INSTANTIATE_TEST_SUITE_P(RetryAgain, DeviceCases, testing::ValuesIn(retry_again_cases()),
                          [](const auto& i) { return orlix::test::case_name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Logging, DeviceCases, testing::ValuesIn(logging_cases()),
                          [](const auto& i) { return orlix::test::case_name(i.param); });

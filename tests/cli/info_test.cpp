@@ -124,6 +124,17 @@ std::vector<CliCase> report_cases() {
                     frame(0xff, 0x04, 0x86, 0x26, "01") +
                     frame(0xff, 0x07, 0x80, 0x02) + frame(0xff, 0x07, 0x84, 0x02) +
                     frame(0xff, 0x07, 0x81, 0x01) + frame(0xff, 0x07, 0x83, 0x02)},
+        // No stage commands on this model: no stage read, and no line.
+        {.name = "mamba 2015 has no stage read", .args = {"info"},
+         .out = "orlix:    {BUILD_ID}\nDevice:   Razer Mamba 2015 (Wired)\n"
+                "Firmware: v1.0\nSerial:   SIM0044-1\n" +
+                DPI_POLL + "Brightness (Matrix): 255\n" + BATTERY_LINE + IDLE_LINE,
+         .mice = {"1532:0044"},
+         .reports = frame(0xff, 0x00, 0x81, 0x02) + frame(0xff, 0x00, 0x82, 0x16) +
+                    frame(0xff, 0x04, 0x85, 0x07, "01") + frame(0xff, 0x00, 0x85, 0x01) +
+                    frame(0xff, 0x03, 0x83, 0x03, "01 05") + frame(0xff, 0x07, 0x80, 0x02) +
+                    frame(0xff, 0x07, 0x84, 0x02) + frame(0xff, 0x07, 0x81, 0x01) +
+                    frame(0xff, 0x07, 0x83, 0x02)},
         // On AA cells: no charging read, so never charging, whatever the mouse would answer.
         {.name = "aa cells never charge", .args = {"info"},
          .out = "orlix:    {BUILD_ID}\nDevice:   Razer Basilisk X HyperSpeed\nFirmware: v1.0\n"

@@ -22,7 +22,10 @@ const std::string MAMBA_2015 = "1532:0044";       // class 0x03 whole mouse, 15 
 const std::string MAMBA_2015_DOCK = "1532:0045";  // the same, brightness on the dock
 const std::string NAGA_CHROMA = "1532:0053";      // class 0x03 command 0x0D per LED
 const std::string NAGA_HEX_V2 = "1532:0050";      // command 0x0D, class 0x03 frame row
-const std::string NAGA_PRO = "1532:008f";         // four command sets on its Matrix zone
+const std::string NAGA_PRO = "1532:008f";         // three command sets on its Matrix zone
+const std::string NAGA_V2_PRO = "1532:00a8";      // the same Matrix zone
+const std::string DEATHADDER_V2 = "1532:0084";    // frame of 2 LEDs, txn 0x3f
+const std::string BASILISK_V3_35K = "1532:00cb";  // frame of 11 LEDs, txn 0x1f
 const std::string BASILISK_MOBILE = "1532:00d3";  // static through a frame row of 2 LEDs
 const std::string VIPER = "1532:0078";            // one LED, full-size frame row
 const std::string NAGA_X = "1532:0096";           // two LEDs, frame row sized to them
@@ -172,14 +175,16 @@ std::vector<CliCase> mouse_extended_cases() {
          .mice = naga, .reports = mouse_fx(0x3f, 10, "01 04 03 02 01 02 03 04 05 06")},
         {.name = "wave is not there", .args = {"effect", "wave"}, .err = NOT_SUPPORTED,
          .status = 1, .mice = naga, .reports = ""},
-        // One zone whose effects go through four command sets.
+        // One zone whose effects go through three command sets.
         {.name = "whole-mouse spectrum of the Naga Pro", .args = {"effect", "spectrum", "matrix"},
          .mice = {NAGA_PRO}, .reports = mouse_fx(0x1f, 3, "01 05 04")},
         {.name = "whole-mouse reactive of the Naga Pro",
          .args = {"effect", "reactive", "010203", "2", "matrix"}, .mice = {NAGA_PRO},
          .reports = mouse_fx(0x1f, 7, "01 05 02 02 01 02 03")},
         {.name = "whole-mouse none of the Naga Pro", .args = {"effect", "none", "matrix"},
-         .mice = {NAGA_PRO}, .reports = matrix(0xff, 1, "00")},
+         .mice = {NAGA_PRO}, .reports = frame(0x1f, 0x0f, 0x02, 6, "01 00 00")},
+        {.name = "whole-mouse none of the Naga V2 Pro", .args = {"effect", "none", "matrix"},
+         .mice = {NAGA_V2_PRO}, .reports = frame(0x1f, 0x0f, 0x02, 6, "01 00 00")},
         {.name = "whole-mouse static of the Naga Pro", .args = {"effect", "static", "010203",
          "matrix"}, .mice = {NAGA_PRO},
          .reports = frame(0x1f, 0x0f, 0x02, 6, "00 00 08") +
@@ -241,6 +246,19 @@ std::vector<CliCase> custom_cases() {
         {.name = "a bad colour wins over the count", .args = {"effect", "custom", "010203", "xyz",
          "1,2"}, .err = "Error: expected 6 hex digits or r,g,b; got xyz\n", .status = 1,
          .mice = {NAGA_X}, .reports = ""},
+        {.name = "a colour for each of the two LEDs of the DeathAdder V2",
+         .args = {"effect", "custom", "010203", "040506"}, .mice = {DEATHADDER_V2},
+         .reports = frame(0x3f, 0x0f, 0x03, 0x47, "00 00 00 00 01 01 02 03 04 05 06") +
+                    x_show_3f},
+        {.name = "one colour for the eleven LEDs of the Basilisk V3 35K",
+         .args = {"effect", "custom", "0a0b0c"}, .mice = {BASILISK_V3_35K},
+         .reports = frame(0x1f, 0x0f, 0x03, 0x47, "00 00 00 00 0a " + repeat("0a 0b 0c", 11)) +
+                    frame(0x1f, 0x0f, 0x02, 0x0c, "00 00 08")},
+        {.name = "thirteen colours refused on the Basilisk V3 35K",
+         .args = {"effect", "custom", "010203", "010203", "010203", "010203", "010203", "010203",
+                  "010203", "010203", "010203", "010203", "010203", "010203", "010203"},
+         .err = "Error: Razer Basilisk V3 35K has 11 LEDs: give 1 or 11 colours\n", .status = 1,
+         .mice = {BASILISK_V3_35K}, .reports = ""},
         {.name = "no frame", .args = {"effect", "custom", "010203"}, .err = NOT_SUPPORTED,
          .status = 1, .mice = {COBRA}, .reports = ""},
         {.name = "no lighting", .args = {"effect", "custom", "010203"}, .err = NO_LIGHTING,
@@ -306,8 +324,7 @@ std::vector<CliCase> brightness_cases() {
         {.name = "info reads the dock", .args = {"info"},
          .out = "orlix:    {BUILD_ID}\nDevice:   Razer Mamba 2015 (Wireless)\nFirmware: v1.0\n"
                 "Serial:   SIM0045-1\nDPI:      800x800\nPoll:     1000 Hz\n"
-                "Brightness (Matrix): 4\nStages:   active=stage 1 [800x800]\n"
-                "Battery:  85% (discharging), low at 15%\nIdle:     300 s\n",
+                "Brightness (Matrix): 4\nBattery:  85% (discharging), low at 15%\nIdle:     300 s\n",
          .mice = {MAMBA_2015_DOCK + ",brightness=4"}},
     };
 }

@@ -29,6 +29,8 @@ const std::string NAGA_X = "1532:0096";       // dpi 0x1f, polling 0x1f
 const std::string MAMBA_ELITE = "1532:006c";  // dpi 0x1f, polling 0xff
 const std::string LANCEHEAD = "1532:006f";    // dpi 0x3f, idle 0xff, polling 0x3f, battery 0x1f
 const std::string DIAMONDBACK = "1532:004c";
+const std::string MAMBA_2015 = "1532:0044";       // DPI without stage commands
+const std::string MAMBA_2015_DOCK = "1532:0045";  // the same
 // HyperPolling models: the second write request carries 0xff on these two, 0x1f on the others.
 const std::string VIPER_8K = "1532:0091";
 const std::string DONGLE = "1532:00b3";
@@ -271,6 +273,11 @@ std::vector<CliCase> stage_read_cases() {
          .mice = {MAMBA_ELITE + ",stages=1:800"}, .reports = get_stages(0x1f)},
         {.name = "no dpi group read", .args = {"stages"}, .err = NOT_SUPPORTED, .status = 1,
          .mice = {ABYSSUS_1800}, .reports = ""},
+        // The Mamba 2015 has a DPI but no stage commands: nothing is sent.
+        {.name = "Mamba 2015 has no stage read", .args = {"stages"}, .err = NOT_SUPPORTED,
+         .status = 1, .mice = {MAMBA_2015}, .reports = ""},
+        {.name = "Mamba 2015 has no stage write", .args = {"stages", "--active", "1", "800"},
+         .err = NOT_SUPPORTED, .status = 1, .mice = {MAMBA_2015_DOCK}, .reports = ""},
     };
 }
 
@@ -437,9 +444,15 @@ std::vector<CliCase> battery_cases() {
     };
 }
 
+// The mouse keeps thresholds of 5 to 25 %: what is told is the percent sent.
+const std::string LEAST_0 = "Low-battery threshold set to 5% (the least this mouse keeps; asked 0%)\n";
+
 std::vector<CliCase> threshold_cases() {
     return {
-        {.name = "0", .args = {"threshold", "0"}, .out = "Low-battery threshold set to 0%\n",
+        {.name = "0", .args = {"threshold", "0"}, .out = LEAST_0, .mice = {DA2},
+         .reports = set_threshold(0x3f, "0c")},
+        {.name = "4", .args = {"threshold", "4"},
+         .out = "Low-battery threshold set to 5% (the least this mouse keeps; asked 4%)\n",
          .mice = {DA2}, .reports = set_threshold(0x3f, "0c")},
         {.name = "5", .args = {"threshold", "5"}, .out = "Low-battery threshold set to 5%\n",
          .mice = {DA2}, .reports = set_threshold(0x3f, "0d")},
@@ -449,7 +462,11 @@ std::vector<CliCase> threshold_cases() {
          .mice = {DA2}, .reports = set_threshold(0x3f, "33")},
         {.name = "25", .args = {"threshold", "25"}, .out = "Low-battery threshold set to 25%\n",
          .mice = {DA2}, .reports = set_threshold(0x3f, "3f")},
-        {.name = "100", .args = {"threshold", "100"}, .out = "Low-battery threshold set to 100%\n",
+        {.name = "26", .args = {"threshold", "26"},
+         .out = "Low-battery threshold set to 25% (the most this mouse keeps; asked 26%)\n",
+         .mice = {DA2}, .reports = set_threshold(0x3f, "3f")},
+        {.name = "100", .args = {"threshold", "100"},
+         .out = "Low-battery threshold set to 25% (the most this mouse keeps; asked 100%)\n",
          .mice = {DA2}, .reports = set_threshold(0x3f, "3f")},
         {.name = "101 refused", .args = {"threshold", "101"}, .err = PERCENT, .status = 1,
          .mice = {DA2}, .reports = ""},
@@ -466,9 +483,8 @@ std::vector<CliCase> threshold_cases() {
         {.name = "write failure", .args = {"threshold", "10"},
          .err = "Error: device reported the command failed\n", .status = 1,
          .mice = {DA2 + ",status=03"}, .reports = set_threshold(0x3f, "1a")},
-        {.name = "V4 Pro txn", .args = {"threshold", "0"},
-         .out = "Low-battery threshold set to 0%\n",
-         .mice = {DA4}, .reports = set_threshold(0x1f, "0c")},
+        {.name = "V4 Pro txn", .args = {"threshold", "0"}, .out = LEAST_0, .mice = {DA4},
+         .reports = set_threshold(0x1f, "0c")},
         {.name = "Lancehead txn", .args = {"threshold", "10"},
          .out = "Low-battery threshold set to 10%\n", .mice = {LANCEHEAD},
          .reports = set_threshold(0x1f, "1a")},
@@ -560,9 +576,10 @@ const Session SESSIONS[] = {
     {"idle", DA2, R"("$0" idle 900 && "$0" idle)", "Idle timeout set to 900 s\n900 s\n",
      set_idle(0xff, "03 84") + get_idle(0xff)},
     {"threshold 0 reads back 5", DA2, R"("$0" threshold 0 && "$0" threshold)",
-     "Low-battery threshold set to 0%\n5%\n", set_threshold(0x3f, "0c") + get_battery(0x3f)},
+     LEAST_0 + "5%\n", set_threshold(0x3f, "0c") + get_battery(0x3f)},
     {"threshold 100 reads back 25", DA2, R"("$0" threshold 100 && "$0" battery)",
-     "Low-battery threshold set to 100%\nLevel:     85%\nCharging:  no\nThreshold: 25%\n",
+     "Low-battery threshold set to 25% (the most this mouse keeps; asked 100%)\n"
+     "Level:     85%\nCharging:  no\nThreshold: 25%\n",
      set_threshold(0x3f, "3f") + get_battery(0x3f)},
     {"refused write leaves the value", DA2, R"("$0" dpi 99; "$0" dpi)", "800x800\n",
      get_dpi(0x3f), DPI_RANGE},

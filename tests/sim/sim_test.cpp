@@ -307,6 +307,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sim, testing::Values(
         {"--mouse", "1532:00a3,unready@1-2"}, three_dpi_reads(),
         "open ok\n" + ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") +
         ok("st=00 tx=ff seq=0000 size=07 cls=04 cmd=85 args=01") + ok(DPI_ANSWER)},
+    SimCase{"busy answers retry again with empty arguments, then the real answer",
+        {"--mouse", "1532:00a3,busy=2"}, three_dpi_reads(),
+        "open ok\n" + ok("st=01 tx=ff seq=0000 size=07 cls=04 cmd=85 args=") +
+        ok("st=01 tx=ff seq=0000 size=07 cls=04 cmd=85 args=") + ok(DPI_ANSWER)},
+    // As a real mouse's: the answer is still to come, and a read without a new request gets it.
+    SimCase{"busy keeps the request pending",
+        {"--mouse", "1532:00a3,busy=1@04:85"},
+        sh("$PROBE xfer /dev/hidraw0 00:85:01 " + DPI_READ + " && $PROBE xfer /dev/hidraw0 get"),
+        "open ok\n" + ok("st=02 tx=ff seq=0000 size=01 cls=00 cmd=85 args=01") +
+        ok("st=01 tx=ff seq=0000 size=07 cls=04 cmd=85 args=") + "open ok\nget 91 " + DPI_ANSWER +
+        "\n"},
     SimCase{"a stale answer carries the next sequence",
         {"--mouse", "1532:00a3,stale@2"}, three_dpi_reads(),
         "open ok\n" + ok(DPI_ANSWER) +
@@ -380,6 +391,8 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
         "orlix-sim: --mouse 1532:00a3,status=05@3-2: empty exchange range '3-2'\n", std::nullopt},
     SimCase{"unready takes no value", {"--mouse", "1532:00a3,unready=1"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,unready=1: takes no value, only a selector\n", std::nullopt},
+    SimCase{"busy needs a count", {"--mouse", "1532:00a3,busy"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,busy: missing value of mouse option 'busy'\n", std::nullopt},
     SimCase{"field time of an unknown model", {"--mouse", "1532:f001,field-time"}, sh("true"), "",
         125, "orlix-sim: --mouse 1532:f001,field-time: field-time needs a catalogued model\n",
         std::nullopt},

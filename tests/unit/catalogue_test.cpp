@@ -69,7 +69,9 @@ TEST(Catalogue, EveryRecordStaysWithinTheSharedLimits) {
         if (spec.dpi) {
             EXPECT_EQ(spec.dpi->min, 100);
             EXPECT_LE(spec.dpi->min, spec.dpi->max);
-            EXPECT_TRUE(spec.dpi->max_stages == 1 || spec.dpi->max_stages == 5);
+            // 0: no stage commands at all.
+            EXPECT_TRUE(spec.dpi->max_stages == 0 || spec.dpi->max_stages == 1 ||
+                        spec.dpi->max_stages == 5);
             EXPECT_TRUE(known_txn(spec.dpi->txn));
         }
         if (spec.idle) {
@@ -354,8 +356,8 @@ constexpr Row ROWS[] = {
     {"Razer Lancehead Wireless 2018 (Wired)", 0x0070, 0, 31000, 16000, 5, 0x3f, 0xff, 0x3f, 0x1f, true, 0x3f, 0x3f},
     {"Razer Mamba 2012 (Wired)", 0x0024, 0, 800, 6400, 1, 0xff, 0xff, 0xff, 0xff, true, 0xff, -1},
     {"Razer Mamba 2012 (Wireless)", 0x0025, 0, 800, 6400, 1, 0xff, 0xff, 0xff, 0xff, true, 0xff, -1},
-    {"Razer Mamba 2015 (Wired)", 0x0044, 0, 800, 16000, 1, 0xff, 0xff, 0xff, 0xff, true, 0xff, 0xff},
-    {"Razer Mamba 2015 (Wireless)", 0x0045, 0, 800, 16000, 1, 0xff, 0xff, 0xff, 0xff, true, 0xff, 0xff},
+    {"Razer Mamba 2015 (Wired)", 0x0044, 0, 800, 16000, 0, 0xff, 0xff, 0xff, 0xff, true, 0xff, 0xff},
+    {"Razer Mamba 2015 (Wireless)", 0x0045, 0, 800, 16000, 0, 0xff, 0xff, 0xff, 0xff, true, 0xff, 0xff},
     {"Razer Mamba Elite", 0x006c, 0, 800, 16000, 5, 0x1f, -1, 0xff, -1, false, 0x1f, 0xff},
     {"Razer Mamba Tournament Edition", 0x0046, 0, 800, 16000, 1, 0xff, -1, -1, -1, false, 0xff, 0xff},
     {"Razer Mamba Wireless 2018 (Receiver)", 0x0072, 0, 31000, 16000, 1, 0x3f, 0xff, 0x3f, 0x3f, true, 0x3f, 0x3f},
@@ -488,7 +490,7 @@ std::vector<LightRow> light_rows() {
     const std::string scroll_colour = "Scroll 01: br S ff; N S Sp S 3f";
     const std::string epic_chroma = "Scroll 01: br S ff; N S Sp B1 S 3f | Backlight 05: br S ff; N S Sp B1 S 3f";
     const std::string mamba_2015 = "Matrix 00: br S ff@05; N S Sp W R SM ff; B SM 3f";
-    const std::string naga_pro_matrix = "Matrix 00: br X 1f; Sp R B M 1f@05; S XF 1f; N SM ff";
+    const std::string naga_pro_matrix = "Matrix 00: br X 1f; Sp R B M 1f@05; S XF 1f; N X 1f";
     const std::string m_3f = "br S 3f; N S Sp R B M 3f";
     const std::string m_ff = "br S ff; N S Sp R B M 3f";
     return {
@@ -507,7 +509,7 @@ std::vector<LightRow> light_rows() {
         {0x0086, ultimate, 14, "X 47 1f"},
         {0x0085, logo_scroll_1f, 2, "X 47 1f"},
         {0x0099, "Logo 04: br X 1f; S Sp W X 1f | Scroll 01: br X 1f; S Sp W X 1f | Matrix 00: br X 1f; S Sp W X 1f", 11, "X 47 1f"},
-        {0x00cb, v3_pro, 13, "X 47 1f"},
+        {0x00cb, v3_pro, 11, "X 47 1f"},
         {0x00d6, phantom, 12, "X 47 1f"},
         {0x00d7, phantom, 12, "X 47 1f"},
         {0x00cc, v3_pro, 13, "X 47 1f"},
@@ -528,7 +530,7 @@ std::vector<LightRow> light_rows() {
         {0x006e, essential, 0, ""},
         {0x0098, "Logo 04: br X 3f; N S B1 X 3f", 0, ""},
         {0x0071, essential, 0, ""},
-        {0x0084, logo_scroll_3f, 1, "X 47 3f"},
+        {0x0084, logo_scroll_3f, 2, "X 47 3f"},
         {0x00a1, logo_1f, 1, "X 47 1f"},
         {0x008c, logo_3f, 1, "X 47 3f"},
         {0x007c, logo_3f, 1, "X 47 3f"},

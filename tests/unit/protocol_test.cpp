@@ -92,6 +92,12 @@ const DeviceSpec ONE_STAGE{"One stage",
                            std::nullopt,
                            0xff,
                            0xff};
+// DPI, but no stage commands.
+const DeviceSpec NO_STAGES = [] {
+    DeviceSpec spec = ONE_STAGE;
+    spec.dpi->max_stages = 0;
+    return spec;
+}();
 const DeviceSpec TWO_EFFECTS{
     "Two effects", 0x1532,       0x0084,       0,
     std::nullopt,  std::nullopt, std::nullopt, LightingSpec{TWO_EFFECT_ZONES, 0, std::nullopt},
@@ -248,6 +254,10 @@ TEST(Protocol, RefusalsAndTheirOrder) {
         {"dpi 0, no group", error_of(set_dpi_request(BARE, 0)), NOT_SUPPORTED},
         {"stages read, no group", error_of(get_dpi_stages_request(BARE)), NOT_SUPPORTED},
         {"empty stages, no group", error_of(set_dpi_stages_request(BARE, 0, none)), NOT_SUPPORTED},
+        {"stages read, no stage commands", error_of(get_dpi_stages_request(NO_STAGES)),
+         NOT_SUPPORTED},
+        {"one stage, no stage commands", error_of(set_dpi_stages_request(NO_STAGES, 1, one)),
+         NOT_SUPPORTED},
         {"polling read, no group", error_of(get_polling_rate_request(BARE)), NOT_SUPPORTED},
         {"polling 250, no group", error_of(set_polling_rate_requests(BARE, 250)), NOT_SUPPORTED},
         {"idle read, no group", error_of(get_idle_timeout_request(BARE)), NOT_SUPPORTED},
@@ -532,6 +542,16 @@ TEST(Protocol, BatteryScales) {
     for (const auto& [percent, raw] : to_device) {
         EXPECT_EQ(threshold_to_device(percent), raw) << "percent " << int{percent};
     }
+    // What the mouse is given, in percent: the asked value within 5..25, the nearest end outside.
+    const std::pair<std::uint8_t, std::uint8_t> sent[] = {
+        {0, 5}, {4, 5}, {5, 5}, {6, 6}, {13, 13}, {24, 24}, {25, 25}, {26, 25}, {100, 25},
+    };
+    for (const auto& [percent, given] : sent) {
+        EXPECT_EQ(threshold_sent(percent), given) << "percent " << int{percent};
+    }
+    for (int percent = 5; percent <= 25; ++percent) {
+        EXPECT_EQ(threshold_sent(static_cast<std::uint8_t>(percent)), percent);
+    }
 }
 
 TEST(Protocol, DpiAnswers) {
@@ -794,17 +814,23 @@ TEST(Protocol, EffectRequestsOfEveryCommandSet) {
          effect::BreathDual{C1, C2},
          {m(0x3f, 10, {0x01, 0x04, 0x03, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66})}},
 
-        // One zone, four command sets: each effect goes to the set that carries it.
+        // One zone, three command sets: each effect goes to the set that carries it.
         {"whole-mouse spectrum of the Naga Pro",
          0x008f,
          "Matrix",
          effect::Spectrum{},
          {m(0x1f, 3, {0x01, 0x05, 0x04})}},
+        // "none" is the class 0x0F request, under 0x1F like the rest of their lighting.
         {"whole-mouse none of the Naga Pro",
          0x0090,
          "Matrix",
          effect::None{},
-         {sm(0xff, 1, {0x00})}},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x00})}},
+        {"whole-mouse none of the Naga V2 Pro",
+         0x00a8,
+         "Matrix",
+         effect::None{},
+         {request(0x1f, 0x0f, 0x02, 6, {0x01, 0x00, 0x00})}},
         {"whole-mouse static of the Naga V2 Pro",
          0x00a7,
          "Matrix",

@@ -13,6 +13,7 @@ using orlix::hid::WireBuffer;
 namespace {
 
 constexpr std::uint8_t STATUS_UNREADY = 0x00;
+constexpr std::uint8_t STATUS_BUSY = 0x01;
 constexpr std::uint8_t STATUS_OK = 0x02;
 constexpr std::uint8_t STATUS_FAILED = 0x03;
 constexpr std::uint8_t STATUS_NOT_SUPPORTED = 0x05;
@@ -46,7 +47,8 @@ std::uint8_t code_of(std::uint8_t PollRate::*set, std::uint16_t hz) {
 
 }  // namespace
 
-Mouse::Mouse(const MouseOptions& options) : options_(options), state_(options.state) {}
+Mouse::Mouse(const MouseOptions& options)
+    : options_(options), state_(options.state), busy_answers_(options.faults.size(), 0) {}
 
 const Fault* Mouse::fault(Fault::Kind kind, unsigned exchange, const Report& request) const {
     const Fault* found = nullptr;
@@ -56,6 +58,22 @@ const Fault* Mouse::fault(Fault::Kind kind, unsigned exchange, const Report& req
         }
     }
     return found;
+}
+
+bool Mouse::answer_busy(unsigned exchange, const Report& request) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < options_.faults.size(); ++i) {
+        const Fault& f = options_.faults[i];
+        if (f.kind == Fault::Kind::Busy &&
+            f.when.matches(exchange, request.command_class, request.command_id)) {
+            found = i;
+        }
+    }
+    if (!found) return false;
+    const auto most = static_cast<unsigned long>(options_.faults[*found].value);
+    if (busy_answers_[*found] >= most) return false;
+    ++busy_answers_[*found];
+    return true;
 }
 
 IoctlResult Mouse::write_feature(const std::uint8_t* bytes, std::size_t len) {
@@ -100,6 +118,14 @@ IoctlResult Mouse::read_feature(WireBuffer& out) {
         Report unprocessed = p.request;
         unprocessed.status = STATUS_UNREADY;
         out = orlix::hid::encode(unprocessed);
+        return {static_cast<long>(out.size())};
+    }
+    if (answer_busy(p.exchange, p.request)) {
+        // "Retry again": the request's head with nothing in it; the answer is still to come.
+        Report busy = p.request;
+        busy.status = STATUS_BUSY;
+        busy.arguments.fill(0);
+        out = orlix::hid::encode(busy);
         return {static_cast<long>(out.size())};
     }
     pending_.reset();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "chaos.hpp"
 #include "options.hpp"
@@ -29,7 +30,8 @@ public:
     /// HIDIOCGFEATURE: fills `out` with the answer to the pending request.
     /// Without a pending request the answer is all zero bytes (status 0x00) and 91 is returned.
     /// Before the answer is ready, or when the mouse is unready, the request comes back as it
-    /// was written, status 0x00, and stays pending.
+    /// was written, status 0x00, and stays pending; while busy, it comes back with status 0x01
+    /// and empty arguments, and stays pending too.
     IoctlResult read_feature(orlix::hid::WireBuffer& out);
 
     const MouseOptions& options() const { return options_; }
@@ -47,10 +49,13 @@ private:
     orlix::hid::Report respond(const orlix::hid::Report& request);
     /// The last fault of this kind that applies to the exchange, or nullptr.
     const Fault* fault(Fault::Kind kind, unsigned exchange, const orlix::hid::Report& request) const;
+    /// Whether this read is answered "retry again" by the busy fault that applies, counting it.
+    bool answer_busy(unsigned exchange, const orlix::hid::Report& request);
 
     MouseOptions options_;
     MouseState state_;  // the live settings; options_.state holds the initial ones
     unsigned exchanges_ = 0;
+    std::vector<unsigned> busy_answers_;  ///< per fault of options_: busy answers given so far
     std::optional<Pending> pending_;
 };
 

@@ -28,6 +28,8 @@ const char* const USAGE =
     "  or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
     "  cmd=HH seq=HHHH raw=HEX answer=HEX unready stale\n"
+    "  busy=N  the first N answers are status 0x01 (\"retry again\") with empty\n"
+    "  arguments, then the real ones\n"
     "Timing (instant by default): answer-time=US  a read earlier than US microseconds\n"
     "  after the write gets the request back unprocessed (status 0x00); may end in a\n"
     "  selector; field-time  the model's own answer time, as owners measured it\n"
@@ -218,7 +220,7 @@ std::optional<Fault::Kind> fault_kind(std::string_view key) {
         {"partial-write", K::PartialWrite}, {"answer-len", K::AnswerLen},
         {"status", K::Status}, {"class", K::Class}, {"cmd", K::Cmd}, {"seq", K::Seq},
         {"raw", K::Raw}, {"answer", K::Answer}, {"answer-time", K::AnswerTime},
-        {"unready", K::Unready}, {"stale", K::Stale},
+        {"unready", K::Unready}, {"stale", K::Stale}, {"busy", K::Busy},
     };
     for (const auto& [name, kind] : kinds) {
         if (key == name) return kind;
@@ -247,6 +249,7 @@ Fault parse_fault(Fault::Kind kind, std::string_view value) {
         case K::AnswerTime:
             f.value = static_cast<long>(parse_decimal(value, MAX_ANSWER_US, "answer time"));
             break;
+        case K::Busy: f.value = static_cast<long>(parse_decimal(value, 1000000, "count")); break;
         case K::Unready:
         case K::Stale:
             if (!value.empty()) throw Fail{"takes no value, only a selector"};

@@ -40,6 +40,7 @@ struct Fault {
         AnswerTime,  ///< the answer is ready `value` microseconds after the write
         Unready,     ///< every read gets the request back unprocessed, status 0x00
         Stale,       ///< the answer is one to another request (sequence one higher)
+        Busy,        ///< the first `value` answers are status 0x01 with empty arguments
     };
     Kind kind;
     long value = 0;

@@ -14,7 +14,7 @@ namespace orlix::hid {
 struct DpiSpec {
     std::uint16_t min;
     std::uint16_t max;
-    std::uint8_t max_stages;
+    std::uint8_t max_stages;  ///< 0: the model has no DPI stage commands
     std::uint8_t txn;
 };
 

@@ -47,7 +47,8 @@ Result<Report> set_dpi_request(const DeviceSpec& spec, Dpi dpi);
 /// either lies outside the model's min..max.
 Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer);
 
-/// Its answer repeats the storage byte.
+/// Its answer repeats the storage byte. Both stage builders give CommandNotSupported on a model
+/// without stage commands (max_stages 0).
 Result<Report> get_dpi_stages_request(const DeviceSpec& spec);
 /// Checks, in order: the count (1..max_stages), the active number (1..count), every stage value
 /// (min..max). The first failure is the result.
@@ -82,6 +83,9 @@ std::uint16_t read_idle_timeout(const Report& answer);
 std::uint8_t scale_to_percent(std::uint8_t device_value);
 /// Threshold percent (0..100) to the device byte, forced into the range the mouse holds, 12..63.
 std::uint8_t threshold_to_device(std::uint8_t percent);
+/// The percent the mouse is given for `percent`: its device byte as a read shows it, 5..25.
+/// Equal to `percent` inside that range; the nearest end of it outside.
+std::uint8_t threshold_sent(std::uint8_t percent);
 
 /// The battery reads, to be sent in this order: level, charging state, threshold. A model on
 /// AA cells has no charging read.

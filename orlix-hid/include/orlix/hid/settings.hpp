@@ -83,9 +83,10 @@ Status set_idle_timeout(const DeviceHandle& handle, std::uint16_t seconds);
 Result<BatteryStatus> get_battery(const DeviceHandle& handle);
 /// The low-battery threshold in percent alone: one exchange. Needs the battery group.
 Result<std::uint8_t> get_low_battery_threshold(const DeviceHandle& handle);
-/// Sets the low-battery threshold. `percent` above 100 is refused; a value the mouse cannot
-/// hold is forced into its range (about 5..25 %) rather than refused.
-Status set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent);
+/// Sets the low-battery threshold and returns the percent sent (threshold_sent). `percent`
+/// above 100 is refused; a value the mouse cannot hold is forced into its range (5..25 %)
+/// rather than refused.
+Result<std::uint8_t> set_low_battery_threshold(const DeviceHandle& handle, std::uint8_t percent);
 
 /// Firmware version. CommandNotSupported, nothing sent, on a model without the read.
 Result<FirmwareVersion> get_firmware(const DeviceHandle& handle);

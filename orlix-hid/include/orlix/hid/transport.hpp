@@ -113,10 +113,11 @@ Result<DeviceHandle> open_supported(const SupportedDevice& device);
 std::vector<SupportedDevice> list_supported(const HidContext& context);
 
 /// One exchange: write the request, wait the model's answer time, read the answer, check it.
-/// An answer not ready yet (status 0x00) or one to another request (its class, command id or
-/// sequence differ, or it does not repeat the request's first `echoed` argument bytes) repeats
-/// the whole exchange after a 10 ms rest, up to 5 exchanges; then CommandTimeout or
-/// ResponseMismatch. Every other failure ends it at once. Returns the answer.
+/// An answer not ready yet (status 0x00, or 0x01 to a read: a request whose command id has its
+/// top bit set) or one to another request (its class, command id or sequence differ, or it
+/// does not repeat the request's first `echoed` argument bytes) repeats the whole exchange
+/// after a 10 ms rest, up to 5 exchanges; then CommandTimeout or ResponseMismatch. A write
+/// answered 0x01 succeeds. Every other failure ends it at once. Returns the answer.
 Result<Report> transact(const DeviceHandle& handle, const Report& request);
 /// One exchange per request, in order; the first failure ends it and the rest are not sent.
 Status transact_each(const DeviceHandle& handle, std::span<const Report> requests);
