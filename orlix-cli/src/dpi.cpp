@@ -6,7 +6,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
-#include "profile.hpp"
+#include "profile/profile.hpp"
 #include "values.hpp"
 
 namespace orlix {

@@ -10,7 +10,7 @@
 #include "commands.hpp"
 #include "logging.hpp"
 #include "parser.hpp"
-#include "profile.hpp"
+#include "profile/profile.hpp"
 #include "streams.hpp"
 #include "vid_pid.hpp"
 

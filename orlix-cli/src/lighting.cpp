@@ -6,7 +6,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
-#include "profile.hpp"
+#include "profile/profile.hpp"
 #include "text.hpp"
 #include "values.hpp"
 

@@ -4,7 +4,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
-#include "profile.hpp"
+#include "profile/profile.hpp"
 
 namespace orlix {
 

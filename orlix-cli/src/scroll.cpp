@@ -8,7 +8,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "grammar.hpp"
-#include "profile.hpp"
+#include "profile/profile.hpp"
 
 namespace orlix {
 

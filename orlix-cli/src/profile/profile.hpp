@@ -1,7 +1,7 @@
 #pragma once
 // The profile: a TOML file the user owns, with one entry per mouse of the settings that `apply`
 // puts back. Only the commands that read or write it (save, apply, --save) pay for the TOML
-// library: it lives in profile.cpp alone.
+// library: it lives in the files of this folder alone, behind this header.
 
 #include <optional>
 #include <string>

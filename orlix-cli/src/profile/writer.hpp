@@ -1,0 +1,34 @@
+#pragma once
+// Updating a mouse's entry: the file edited in place where its layout allows, then written.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file.hpp"
+
+namespace orlix::profile {
+
+/// One value to put into an entry: the whole key, or one zone of the brightness or effect table.
+struct Update {
+    std::string key;
+    std::string zone;    ///< lower-case zone name under `key`; empty: the whole key
+    toml::table holder;  ///< the value, under "v"
+
+    const toml::node& value() const { return *holder.get("v"); }
+};
+
+template <class V>
+Update update(std::string key, std::string zone, V&& value) {
+    Update u{std::move(key), std::move(zone), {}};
+    u.holder.insert_or_assign("v", std::forward<V>(value));
+    return u;
+}
+
+/// Writes the profile with `updates` in `entry` (nullptr: a new entry for `spec`). A link (a
+/// profile kept with the user's other dotfiles, say) is followed: the file it points to is
+/// replaced, and the link stays.
+CommandResult write(const Location& where, const Profile& profile, const Entry* entry,
+                    const hid::DeviceSpec& spec, const std::vector<Update>& updates);
+
+}  // namespace orlix::profile
