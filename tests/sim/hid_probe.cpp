@@ -6,10 +6,12 @@
 //       opens PATH; for each REQ sends a feature report and, if that worked, reads the answer;
 //       "get" reads without sending. REQ is a whole frame of 182 hex digits, or CC:II:SS[:ARGS]
 //       (class, command, data size, argument bytes in hex) for a request with transaction id ff.
+//   hid_probe read PATH N          opens PATH and reads N input reports (blocking), one line each
 
 #include <hidapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -130,6 +132,27 @@ int xfer(int argc, char** argv) {
     return status;
 }
 
+int read_reports(const char* path, int count) {
+    hid_device* dev = hid_open_path(path);
+    if (!dev) {
+        std::printf("open failed: %s\n", error_text(nullptr).c_str());
+        return 1;
+    }
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t report[64] = {};
+        const int got = hid_read(dev, report, sizeof report);
+        if (got < 0) {
+            std::printf("read -1\n");
+            status = 1;
+            break;
+        }
+        std::printf("read %d %s\n", got, hex(report, static_cast<std::size_t>(got)).c_str());
+    }
+    hid_close(dev);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +162,11 @@ int main(int argc, char** argv) {
         status = list();
     } else if (argc >= 3 && std::strcmp(argv[1], "xfer") == 0) {
         status = xfer(argc - 2, argv + 2);
+    } else if (argc == 4 && std::strcmp(argv[1], "read") == 0) {
+        status = read_reports(argv[2], std::atoi(argv[3]));
     } else {
-        std::fprintf(stderr, "usage: hid_probe list | hid_probe xfer PATH [REQUEST|get]...\n");
+        std::fprintf(stderr, "usage: hid_probe list | hid_probe xfer PATH [REQUEST|get]... | "
+                             "hid_probe read PATH N\n");
     }
     hid_exit();
     return status;

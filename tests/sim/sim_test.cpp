@@ -114,7 +114,37 @@ INSTANTIATE_TEST_SUITE_P(Records, Sim, testing::Values(
         {"--mouse", "1532:0099", "--mouse", "1532:0099,iface=0"}, sh("$PROBE list"),
         "/dev/hidraw0 1532:0099 iface=3 serial=SIM0099-1 product=Razer Basilisk V3\n"
         "/dev/hidraw1 1532:0099 iface=0 serial=SIM0099-2 product=Razer Basilisk V3\n"},
-    SimCase{"no devices", {}, sh("$PROBE list"), ""}),
+    SimCase{"no devices", {}, sh("$PROBE list"), ""},
+    SimCase{"a notification node next to the mouse, on the same USB device",
+        {"--mouse", "1532:005a,notify", "--mouse", "1532:0099,notify"},
+        sh("$PROBE list; cd -P /sys/class/hidraw/hidraw1/device/../.. && ls -d *:*; "
+           "od -An -tx1 /sys/class/hidraw/hidraw1/device/report_descriptor | tr -d ' \\n'; echo"),
+        "/dev/hidraw0 1532:005a iface=0 serial=SIM005a-1 product=Razer Lancehead (Wireless)\n"
+        "/dev/hidraw1 1532:005a iface=1 serial=SIM005a-1 product=Razer Lancehead (Wireless)\n"
+        "/dev/hidraw2 1532:0099 iface=3 serial=SIM0099-2 product=Razer Basilisk V3\n"
+        "/dev/hidraw3 1532:0099 iface=4 serial=SIM0099-2 product=Razer Basilisk V3\n"
+        "1-1:1.0\n1-1:1.1\n"
+        "05010900a101850515002""6ff007508950f09008102c0\n"}),
+    case_name);
+
+// ---------------------------------------------------------------------------------------------
+// Notifications: reports on the notification node at once, after an exchange or after a
+// delay, one per read, in order; an unplug removes the nodes, and reads fail once the reports
+// sent before it are read.
+
+INSTANTIATE_TEST_SUITE_P(Notifications, Sim, testing::Values(
+    SimCase{"at once and after the Nth exchange",
+        {"--mouse", "1532:005a,notify=050903*2@2,notify=0531ff,notify=050c01@3"},
+        sh("$PROBE xfer /dev/hidraw0 04:85:07:01 04:85:07:01 >/dev/null; $PROBE read /dev/hidraw1 3"),
+        "read 3 0531ff\nread 3 050903\nread 3 050903\n"},
+    SimCase{"unplugged after the Nth exchange: nodes gone, nothing more sent",
+        {"--mouse", "1532:005a,unplug@1,notify=0509@1"},
+        sh("$PROBE xfer /dev/hidraw0 04:85:07:01 >/dev/null; $PROBE list;"
+           " ls /dev/hidraw0 /sys/class/hidraw/hidraw0 2>&1 | sed 's/.*: //'"),
+        "No such file or directory\nNo such file or directory\n"},
+    SimCase{"after a delay, the read waiting",
+        {"--mouse", "1532:005a,notify=0509@100ms,unplug@300ms"},
+        sh("$PROBE read /dev/hidraw1 2"), "read 2 0509\nread -1\n", 1}),
     case_name);
 
 // ---------------------------------------------------------------------------------------------
@@ -396,6 +426,15 @@ INSTANTIATE_TEST_SUITE_P(Command, Sim, testing::Values(
     SimCase{"field time of an unknown model", {"--mouse", "1532:f001,field-time"}, sh("true"), "",
         125, "orlix-sim: --mouse 1532:f001,field-time: field-time needs a catalogued model\n",
         std::nullopt},
+    SimCase{"notification node with copies", {"--mouse", "1532:00a3,copies=2,notify"}, sh("true"),
+        "", 125, "orlix-sim: --mouse 1532:00a3,copies=2,notify: a mouse with a notification node has one copy\n"},
+    SimCase{"notification node on the mouse's interface", {"--mouse", "1532:00a3,notify-iface=0"},
+        sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,notify-iface=0: the notification node needs an interface of its own\n"},
+    SimCase{"unplug at no time", {"--mouse", "1532:00a3,unplug@0ms"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,unplug@0ms: bad unplug time\n"},
+    SimCase{"empty notification", {"--mouse", "1532:00a3,notify=@1"}, sh("true"), "", 125,
+        "orlix-sim: --mouse 1532:00a3,notify=@1: a notification has at least one byte\n"},
     SimCase{"unknown mouse option", {"--mouse", "1532:00a3,dpi=800,bogus"}, sh("true"), "", 125,
         "orlix-sim: --mouse 1532:00a3,dpi=800,bogus: unknown mouse option 'bogus'\n", std::nullopt},
     SimCase{"bad polling rate", {"--mouse", "1532:00a3,poll=300"}, sh("true"), "", 125,

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +59,22 @@ constexpr std::uint8_t REPORT_DESCRIPTOR[] = {
     0xc0,              // End Collection
 };
 
+// A notification collection as Razer receivers and wireless mice declare one: Generic Desktop,
+// usage 0, one 16-byte input report (report id 0x05 and 15 data bytes).
+constexpr std::uint8_t NOTIFY_DESCRIPTOR[] = {
+    0x05, 0x01,        // Usage Page (Generic Desktop)
+    0x09, 0x00,        // Usage (0)
+    0xa1, 0x01,        // Collection (Application)
+    0x85, 0x05,        //   Report ID (5)
+    0x15, 0x00,        //   Logical Minimum (0)
+    0x26, 0xff, 0x00,  //   Logical Maximum (255)
+    0x75, 0x08,        //   Report Size (8)
+    0x95, 0x0f,        //   Report Count (15)
+    0x09, 0x00,        //   Usage (0)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0xc0,              // End Collection
+};
+
 [[noreturn]] void die(int status, const std::string& message) {
     std::fprintf(stderr, "orlix-sim: %s\n", message.c_str());
     std::exit(status);
@@ -86,10 +105,14 @@ bool under_preload() {
     die(EXIT_USAGE, fmt::format("cannot restart under {}: {}", PRELOAD, std::strerror(errno)));
 }
 
+struct MouseRun;
+
 /// One hidraw node of the testbed.
 struct Node {
     unsigned number;      ///< N of /dev/hidrawN
-    Mouse* mouse;         ///< nullptr for a --hid record
+    Mouse* mouse;         ///< nullptr for a --hid record and a notification node
+    MouseRun* run;        ///< the mouse's events; nullptr for a --hid record
+    bool notify = false;  ///< the mouse's notification node
     std::string name;     ///< HID_NAME
     std::string phys;     ///< HID_PHYS
     std::string serial;   ///< HID_UNIQ
@@ -108,6 +131,112 @@ void log_report(FILE* log, const std::uint8_t* bytes, std::size_t len) {
     std::fflush(log);
 }
 
+/// A mouse's notifications and removal, as the run goes on.
+struct MouseRun {
+    Mouse* mouse = nullptr;
+    std::vector<orlix::sim::MouseEvent> events;
+    std::vector<bool> fired;
+    std::vector<std::string> files;  ///< its nodes and sysfs entries, removed on unplug
+    /// Reports sent and not read yet: an event's index and how many of it are left.
+    std::deque<std::pair<std::size_t, unsigned>> queue;
+    std::vector<UMockdevIoctlClient*> readers;  ///< reads waiting for a report
+    unsigned answered = 0;  ///< exchanges answered so far
+    bool gone = false;
+};
+
+bool gone(const Node& node) { return node.run && node.run->gone; }
+
+/// Hands queued reports to waiting reads, one report per read as hidraw does.
+void deliver(MouseRun& run) {
+    while (!run.readers.empty() && !run.queue.empty()) {
+        UMockdevIoctlClient* client = run.readers.front();
+        run.readers.erase(run.readers.begin());
+        auto& [index, left] = run.queue.front();
+        const auto& bytes = run.events[index].bytes;
+        UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
+        const auto n = std::min(bytes.size(), static_cast<std::size_t>(std::max(buffer->data_len, 0)));
+        std::memcpy(buffer->data, bytes.data(), n);
+        umockdev_ioctl_client_complete(client, static_cast<long>(n), 0);
+        g_object_unref(client);
+        if (--left == 0) run.queue.pop_front();
+    }
+}
+
+/// The device goes away as on an unplug: its sysfs entries and nodes vanish, then a read
+/// waiting on it fails with EIO (what hidraw gives a blocked reader); reports sent before are
+/// still read, and reads after them fail with ENODEV. The files are removed by hand: umockdev's own removal would also drop the
+/// connections of the command's open descriptors, which a real unplug leaves open.
+void unplug(MouseRun& run) {
+    if (run.gone) return;
+    run.gone = true;
+    std::error_code ignored;
+    for (const auto& path : run.files) std::filesystem::remove_all(path, ignored);
+    for (UMockdevIoctlClient* client : run.readers) {
+        umockdev_ioctl_client_complete(client, -1, EIO);
+        g_object_unref(client);
+    }
+    run.readers.clear();
+}
+
+void fire(MouseRun& run, std::size_t index) {
+    if (run.fired[index] || run.gone) return;  // an unplugged mouse sends nothing more
+    run.fired[index] = true;
+    const auto& event = run.events[index];
+    if (event.kind == orlix::sim::MouseEvent::Kind::Unplug) {
+        unplug(run);
+        return;
+    }
+    run.queue.emplace_back(index, event.count);
+    deliver(run);
+}
+
+/// Fires, in command-line order, the events due after the exchanges answered so far.
+void exchanges_answered(MouseRun& run, unsigned answered) {
+    if (answered <= run.answered) return;
+    run.answered = answered;
+    for (std::size_t i = 0; i < run.events.size(); ++i) {
+        const auto& e = run.events[i];
+        if (e.exchange != 0 && e.exchange <= answered) fire(run, i);
+    }
+}
+
+struct TimedEvent {
+    MouseRun* run;
+    std::size_t index;
+    guint source = 0;  ///< 0 once fired
+};
+
+gboolean fire_timed(gpointer user_data) {
+    auto* timed = static_cast<TimedEvent*>(user_data);
+    timed->source = 0;
+    fire(*timed->run, timed->index);
+    return G_SOURCE_REMOVE;
+}
+
+/// A read() on a notification node: one report when there is one, else it waits for the next.
+gboolean on_read(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user_data) {
+    auto& node = *static_cast<Node*>(user_data);
+    MouseRun& run = *node.run;
+    if (run.gone && run.queue.empty()) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return TRUE;
+    }
+    run.readers.push_back(static_cast<UMockdevIoctlClient*>(g_object_ref(client)));
+    deliver(run);
+    return TRUE;
+}
+
+/// A command that ends while its read waits (killed, say) takes the read with it.
+void on_vanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user_data) {
+    auto& node = *static_cast<Node*>(user_data);
+    if (!node.run) return;
+    auto& readers = node.run->readers;
+    if (auto at = std::find(readers.begin(), readers.end(), client); at != readers.end()) {
+        readers.erase(at);
+        g_object_unref(client);
+    }
+}
+
 /// Copies `text` into a kernel-style string answer of at most `size` bytes; returns the count.
 long copy_string(std::uint8_t* out, std::size_t size, const std::string& text) {
     if (size == 0) return 0;
@@ -117,10 +246,20 @@ long copy_string(std::uint8_t* out, std::size_t size, const std::string& text) {
     return static_cast<long>(n);
 }
 
+std::span<const std::uint8_t> descriptor_of(bool notify) {
+    if (notify) return NOTIFY_DESCRIPTOR;
+    return REPORT_DESCRIPTOR;
+}
+
+bool gone(const Node& node);
+
 IoctlResult handle(Node& node, unsigned long request, std::uint8_t* data, std::size_t size) {
+    // The kernel answers every ioctl on the node of an unplugged device so.
+    if (gone(node)) return {-1, ENODEV};
+    const auto descriptor = descriptor_of(node.notify);
     switch (_IOC_NR(request)) {
         case _IOC_NR(HIDIOCGRDESCSIZE): {
-            int n = sizeof REPORT_DESCRIPTOR;
+            int n = static_cast<int>(descriptor.size());
             std::memcpy(data, &n, std::min(size, sizeof n));
             return {0};
         }
@@ -128,7 +267,7 @@ IoctlResult handle(Node& node, unsigned long request, std::uint8_t* data, std::s
             hidraw_report_descriptor d{};
             std::memcpy(&d, data, std::min(size, sizeof d));
             if (d.size > HID_MAX_DESCRIPTOR_SIZE) return {-1, EINVAL};
-            std::memcpy(d.value, REPORT_DESCRIPTOR, std::min<std::size_t>(d.size, sizeof REPORT_DESCRIPTOR));
+            std::memcpy(d.value, descriptor.data(), std::min<std::size_t>(d.size, descriptor.size()));
             std::memcpy(data, &d, std::min(size, sizeof d));
             return {0};
         }
@@ -181,6 +320,12 @@ gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user
     IoctlResult r = handle(node, request, buffer->data, size);
     umockdev_ioctl_client_complete(client, r.value, r.error);
     g_object_unref(buffer);
+    if (node.mouse && node.run) {
+        // A read answers the exchange begun last; a write ends the one before.
+        const unsigned begun = node.mouse->exchanges();
+        if (_IOC_NR(request) == 0x07) exchanges_answered(*node.run, begun);
+        if (_IOC_NR(request) == 0x06 && begun > 0) exchanges_answered(*node.run, begun - 1);
+    }
     return TRUE;
 }
 
@@ -196,19 +341,35 @@ gboolean on_write(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer user
     return TRUE;
 }
 
-/// The umockdev-record text of one device chain: hidraw node, hid device, USB interface,
-/// USB device. Every record gets its own PCI bus, numbered in hex with a fixed width, so that
-/// udev's ordering by sysfs path is the order of the command line.
-std::string device_record(unsigned index, std::uint16_t vid, std::uint16_t pid, int interface,
-                          const std::string& name, const std::string& serial) {
-    const unsigned bus = index + 1;
-    const std::string usb_dev = fmt::format("/devices/pci0000:{0:02x}/0000:{0:02x}:14.0/usb{1}/{1}-1", index, bus);
+std::string usb_device_path(unsigned usb_index) {
+    const unsigned bus = usb_index + 1;
+    return fmt::format("/devices/pci0000:{0:02x}/0000:{0:02x}:14.0/usb{1}/{1}-1", usb_index, bus);
+}
+
+/// The sysfs path of a node's hid device.
+std::string hid_path(unsigned index, unsigned usb_index, std::uint16_t vid, std::uint16_t pid,
+                     int interface) {
+    return fmt::format("{}/{}-1:1.{}/0003:{:04X}:{:04X}.{:04X}", usb_device_path(usb_index),
+                       usb_index + 1, interface, vid, pid, index + 1);
+}
+
+/// The umockdev-record text of one device chain: hidraw node, hid device, USB interface, and
+/// with `usb_device` the USB device. Every USB device gets its own PCI bus, numbered in hex
+/// with a fixed width, so that udev's ordering by sysfs path is the order of the command line;
+/// a notification node is another interface of its mouse's USB device (`usb_index`).
+std::string device_record(unsigned index, unsigned usb_index, bool usb_device, std::uint16_t vid,
+                          std::uint16_t pid, int interface, const std::string& name,
+                          const std::string& serial, std::span<const std::uint8_t> descriptor) {
+    const unsigned bus = usb_index + 1;
+    const std::string usb_dev = usb_device_path(usb_index);
     const std::string usb_if = fmt::format("{}/{}-1:1.{}", usb_dev, bus, interface);
-    const std::string hid_name = fmt::format("0003:{:04X}:{:04X}.{:04X}", vid, pid, index + 1);
-    const std::string hid = fmt::format("{}/{}", usb_if, hid_name);
+    const std::string hid = hid_path(index, usb_index, vid, pid, interface);
+    const std::string hid_name = hid.substr(hid.rfind('/') + 1);
     std::string hex_product;
     for (unsigned char c : name + "\n") hex_product += fmt::format("{:02x}", c);
-    return fmt::format(
+    std::string hex_descriptor;
+    for (std::uint8_t b : descriptor) hex_descriptor += fmt::format("{:02x}", b);
+    std::string record = fmt::format(
         "P: {hid}/hidraw/hidraw{n}\n"
         "N: hidraw{n}\n"
         "E: DEVNAME=/dev/hidraw{n}\n"
@@ -222,17 +383,25 @@ std::string device_record(unsigned index, std::uint16_t vid, std::uint16_t pid, 
         "E: DRIVER=hid-generic\n"
         "E: HID_ID=0003:{vid:08X}:{pid:08X}\n"
         "E: HID_NAME={name}\n"
-        "E: HID_PHYS=usb-0000:{index:02x}:14.0-1/input{iface}\n"
+        "E: HID_PHYS=usb-0000:{usb_index:02x}:14.0-1/input{iface}\n"
         "E: HID_UNIQ={serial}\n"
         "E: MODALIAS=hid:b0003g0001v{vid:08X}p{pid:08X}\n"
         "E: SUBSYSTEM=hid\n"
+        "H: report_descriptor={descriptor}\n"
         "\n"
         "P: {usb_if}\n"
         "E: DEVTYPE=usb_interface\n"
         "E: DRIVER=usbhid\n"
         "E: SUBSYSTEM=usb\n"
         "A: bInterfaceClass=03\\n\n"
-        "A: bInterfaceNumber={iface:02x}\\n\n"
+        "A: bInterfaceNumber={iface:02x}\\n\n",
+        fmt::arg("hid", hid), fmt::arg("n", index), fmt::arg("major", HIDRAW_MAJOR),
+        fmt::arg("hid_name", hid_name), fmt::arg("vid", vid), fmt::arg("pid", pid),
+        fmt::arg("name", name), fmt::arg("usb_index", usb_index), fmt::arg("iface", interface),
+        fmt::arg("serial", serial), fmt::arg("usb_if", usb_if),
+        fmt::arg("descriptor", hex_descriptor));
+    if (!usb_device) return record;
+    return record + fmt::format(
         "\n"
         "P: {usb_dev}\n"
         "E: DEVTYPE=usb_device\n"
@@ -243,10 +412,7 @@ std::string device_record(unsigned index, std::uint16_t vid, std::uint16_t pid, 
         "A: idVendor={vid:04x}\\n\n"
         "A: manufacturer=Razer\\n\n"
         "H: product={product}\n",
-        fmt::arg("hid", hid), fmt::arg("n", index), fmt::arg("major", HIDRAW_MAJOR),
-        fmt::arg("hid_name", hid_name), fmt::arg("vid", vid), fmt::arg("pid", pid),
-        fmt::arg("name", name), fmt::arg("index", index), fmt::arg("iface", interface),
-        fmt::arg("serial", serial), fmt::arg("usb_if", usb_if), fmt::arg("usb_dev", usb_dev),
+        fmt::arg("usb_dev", usb_dev), fmt::arg("vid", vid), fmt::arg("pid", pid),
         fmt::arg("product", hex_product));
 }
 
@@ -293,13 +459,47 @@ public:
         gchar* dir = umockdev_testbed_get_root_dir(testbed_);
         root_ = dir;
         g_free(dir);
-        for (const auto& m : config.mice) mice_.push_back(std::make_unique<Mouse>(m));
+        for (const auto& m : config.mice) {
+            mice_.push_back(std::make_unique<Mouse>(m));
+            auto run = std::make_unique<MouseRun>();
+            run->mouse = mice_.back().get();
+            run->events = m.events;
+            run->fired.assign(m.events.size(), false);
+            runs_.push_back(std::move(run));
+        }
         for (std::size_t i = 0; i < config.records.size(); ++i) add(config, i, report_log);
     }
 
     ~Rig() {
+        for (const auto& timed : timed_) {
+            if (timed->source != 0) g_source_remove(timed->source);
+        }
+        for (auto& run : runs_) {
+            // Reads left waiting by a command that has ended: answered, so that their
+            // connections close in order.
+            for (UMockdevIoctlClient* client : run->readers) {
+                umockdev_ioctl_client_complete(client, -1, ENODEV);
+                g_object_unref(client);
+            }
+        }
         for (UMockdevIoctlBase* h : handlers_) g_object_unref(h);
         g_object_unref(testbed_);
+    }
+
+    /// Starts the clock of the timed events and fires those due at once.
+    void start() {
+        for (auto& run : runs_) {
+            for (std::size_t i = 0; i < run->events.size(); ++i) {
+                const auto& e = run->events[i];
+                if (e.exchange != 0) continue;
+                if (e.ms == 0) {
+                    fire(*run, i);
+                    continue;
+                }
+                timed_.push_back(std::make_unique<TimedEvent>(TimedEvent{run.get(), i}));
+                timed_.back()->source = g_timeout_add(e.ms, fire_timed, timed_.back().get());
+            }
+        }
     }
 
     Rig(const Rig&) = delete;
@@ -332,10 +532,13 @@ private:
         node->report_log = report_log;
         int interface = 0;
         bool deny = false;
+        unsigned usb_index = node->number;
         if (ref.is_mouse) {
             const auto& m = config.mice[ref.index];
             const auto* spec = orlix::hid::find_spec(m.vid, m.pid);
-            node->mouse = mice_[ref.index].get();
+            node->run = runs_[ref.index].get();
+            node->notify = ref.notify;
+            node->mouse = ref.notify ? nullptr : mice_[ref.index].get();
             node->vid = m.vid;
             node->pid = m.pid;
             node->name = spec ? std::string(spec->name)
@@ -343,20 +546,27 @@ private:
             node->serial = m.serial.value_or(orlix::sim::default_serial(m.pid, ref.position));
             interface = m.interface;
             deny = m.deny_open;
+            if (ref.notify) {
+                // The node right before is the mouse's own, on the same USB device.
+                interface = *m.notify_interface;
+                usb_index = node->number - 1;
+            }
         } else {
             const auto& h = config.hids[ref.index];
             node->mouse = nullptr;
+            node->run = nullptr;
             node->vid = h.vid;
             node->pid = h.pid;
             node->name = h.name.value_or(fmt::format("HID Device {:04x}:{:04x}", h.vid, h.pid));
             node->serial = h.serial.value_or(orlix::sim::default_serial(h.pid, ref.position));
             interface = h.interface;
         }
-        node->phys = fmt::format("usb-0000:{:02x}:14.0-1/input{}", i, interface);
+        node->phys = fmt::format("usb-0000:{:02x}:14.0-1/input{}", usb_index, interface);
 
         GError* error = nullptr;
         const std::string record =
-            device_record(node->number, node->vid, node->pid, interface, node->name, node->serial);
+            device_record(node->number, usb_index, !ref.notify, node->vid, node->pid, interface,
+                          node->name, node->serial, descriptor_of(ref.notify));
         if (!umockdev_testbed_add_from_string(testbed_, record.c_str(), &error)) {
             SetupError e{fmt::format("cannot build the device tree: {}", error->message)};
             g_error_free(error);
@@ -367,6 +577,17 @@ private:
         handlers_.push_back(handler);
         g_signal_connect(handler, "handle-ioctl", G_CALLBACK(on_ioctl), node.get());
         g_signal_connect(handler, "handle-write", G_CALLBACK(on_write), node.get());
+        if (ref.notify) {
+            g_signal_connect(handler, "handle-read", G_CALLBACK(on_read), node.get());
+            g_signal_connect(handler, "client-vanished", G_CALLBACK(on_vanished), node.get());
+        }
+        if (node->run) {
+            auto& files = node->run->files;
+            files.push_back(fmt::format("{}/dev/hidraw{}", root_, node->number));
+            files.push_back(fmt::format("{}/sys/class/hidraw/hidraw{}", root_, node->number));
+            files.push_back(fmt::format("{}/sys/dev/char/{}:{}", root_, HIDRAW_MAJOR, node->number));
+            if (!ref.notify) files.push_back(root_ + "/sys" + usb_device_path(usb_index));
+        }
         if (!umockdev_testbed_attach_ioctl(testbed_, devnode.c_str(), handler, &error)) {
             SetupError e{fmt::format("cannot serve {}: {}", devnode, error->message)};
             g_error_free(error);
@@ -386,13 +607,29 @@ private:
     UMockdevTestbed* testbed_ = nullptr;
     std::string root_;
     std::vector<std::unique_ptr<Mouse>> mice_;
+    std::vector<std::unique_ptr<MouseRun>> runs_;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<UMockdevIoctlBase*> handlers_;
+    std::vector<std::unique_ptr<TimedEvent>> timed_;
     bool denies_any_ = false;
 };
 
+/// umockdev complains when a connection ends with a request unanswered: a command killed while
+/// its read of a notification node waits, which is what a real device sees all the time.
+void quiet_about_ended_reads() {
+    g_log_set_handler(
+        nullptr, G_LOG_LEVEL_CRITICAL,
+        [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+            if (message != nullptr && std::strstr(message, "Destroying IoctlClient with open stream")) {
+                return;
+            }
+            g_log_default_handler(domain, level, message, nullptr);
+        },
+        nullptr);
+}
+
 /// Runs the command to its end while the rig answers its ioctls; returns its exit status.
-int run_command(const Config& config, bool drop_dac_override) {
+int run_command(const Config& config, Rig& rig, bool drop_dac_override) {
     std::vector<std::string> command;
     if (drop_dac_override) {
         // root opens any node; without DAC override it obeys the node's mode bits like a user
@@ -419,6 +656,8 @@ int run_command(const Config& config, bool drop_dac_override) {
         return missing ? EXIT_NOT_FOUND : EXIT_CANNOT_EXECUTE;
     }
     child.loop = g_main_loop_new(nullptr, FALSE);
+    quiet_about_ended_reads();
+    rig.start();
     g_child_watch_add(child.pid, on_child_exit, &child);
     Forward forwards[] = {{&child, SIGINT}, {&child, SIGTERM}, {&child, SIGHUP}};
     std::vector<guint> sources;
@@ -455,7 +694,7 @@ int main(int argc, char** argv) {
     int status = EXIT_USAGE;
     try {
         Rig rig(*config, report_log);
-        status = run_command(*config, rig.denies_any() && geteuid() == 0);
+        status = run_command(*config, rig, rig.denies_any() && geteuid() == 0);
         rig.log_stray_writes();
     } catch (const SetupError& e) {
         std::fprintf(stderr, "orlix-sim: %s\n", e.message.c_str());

@@ -35,6 +35,8 @@ public:
     IoctlResult read_feature(orlix::hid::WireBuffer& out);
 
     const MouseOptions& options() const { return options_; }
+    /// How many exchanges have begun (requests written).
+    unsigned exchanges() const { return exchanges_; }
 
 private:
     struct Pending {

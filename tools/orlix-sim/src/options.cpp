@@ -24,6 +24,9 @@ const char* const USAGE =
     "  dpi=X[xY] stages=ACTIVE:XxY/... poll=HZ idle=S level=B charging=B threshold=B\n"
     "  brightness=V firmware=MAJ.MIN device-serial=TEXT device-serial-hex=HEX\n"
     "  scroll-mode=B scroll-acceleration=B smart-reel=B\n"
+    "Notifications: notify  a notification node next to the mouse's; notify-iface=N\n"
+    "  its interface; notify=HEX[*COUNT][@WHEN]  an input report on it; unplug[@WHEN]\n"
+    "  remove the mouse. WHEN: N (after the Nth exchange) or MSms (after MS ms)\n"
     "Faults (each may end in @N for the Nth exchange, @N-M for the Nth to the Mth,\n"
     "  or @CC:II for one command):\n"
     "  write-errno=E read-errno=E partial-write=N answer-len=N status=HH class=HH\n"
@@ -137,7 +140,8 @@ constexpr std::string_view VALUED_KEYS[] = {"iface",         "copies",
                                             "device-serial", "device-serial-hex",
                                             "chaos",         "serial-hex",
                                             "answer-time",   "scroll-mode",
-                                            "scroll-acceleration", "smart-reel"};
+                                            "scroll-acceleration", "smart-reel",
+                                            "notify-iface"};
 
 // Longest answer time a mouse may be given: 10 s.
 constexpr unsigned long MAX_ANSWER_US = 10000000;
@@ -268,6 +272,35 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     }
 }
 
+/// "@N" (after the Nth exchange) or "@MSms" (MS milliseconds after the start) at the end of
+/// an event's value; nothing: at once.
+void parse_when(std::string_view text, MouseEvent& event) {
+    if (text.empty()) return;
+    if (text.ends_with("ms")) {
+        event.ms = static_cast<unsigned>(parse_decimal(text.substr(0, text.size() - 2), 3600000, "delay"));
+        return;
+    }
+    event.exchange = static_cast<unsigned>(parse_decimal(text, 1000000, "exchange number"));
+    if (event.exchange == 0) throw Fail{"exchange numbers start at 1"};
+}
+
+/// notify=HEX[*COUNT][@WHEN]: the report as read from a hidraw node, report id first.
+MouseEvent parse_notify(std::string_view value) {
+    MouseEvent event{MouseEvent::Kind::Notify, {}};
+    if (auto at = value.find('@'); at != std::string_view::npos) {
+        parse_when(value.substr(at + 1), event);
+        value = value.substr(0, at);
+    }
+    if (auto star = value.find('*'); star != std::string_view::npos) {
+        event.count = static_cast<unsigned>(parse_decimal(value.substr(star + 1), 10000000, "count"));
+        if (event.count == 0) throw Fail{"a notification is sent at least once"};
+        value = value.substr(0, star);
+    }
+    event.bytes = parse_hex_bytes(value, 64, "notification");
+    if (event.bytes.empty()) throw Fail{"a notification has at least one byte"};
+    return event;
+}
+
 void set_device_serial(MouseState& state, std::string_view text) {
     state.device_serial.fill(0);
     for (std::size_t i = 0; i < text.size(); ++i) state.device_serial[i] = static_cast<std::uint8_t>(text[i]);
@@ -294,6 +327,19 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             m.faults.push_back(parse_fault(*fault_kind(bare), key.substr(bare.size())));
             continue;
         }
+        if (const auto bare = key.substr(0, key.find('@')); flag && bare == "unplug") {
+            MouseEvent event{MouseEvent::Kind::Unplug, {}};
+            if (bare.size() < key.size()) {
+                parse_when(key.substr(bare.size() + 1), event);
+                if (event.exchange == 0 && event.ms == 0) throw Fail{"bad unplug time"};
+            }
+            m.events.push_back(std::move(event));
+            continue;
+        }
+        if (key == "notify" && flag) {
+            if (!m.notify_interface) m.notify_interface = -1;
+            continue;
+        }
         if (key == "field-time") {
             if (!flag) throw Fail{"mouse option 'field-time' takes no value"};
             if (model == nullptr) throw Fail{"field-time needs a catalogued model"};
@@ -318,6 +364,11 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
         }
         if (auto kind = fault_kind(key)) {
             m.faults.push_back(parse_fault(*kind, value));
+        } else if (key == "notify") {
+            m.events.push_back(parse_notify(value));
+            if (!m.notify_interface) m.notify_interface = -1;
+        } else if (key == "notify-iface") {
+            m.notify_interface = static_cast<int>(parse_decimal(value, 255, "interface number"));
         } else if (key == "chaos") {
             m.chaos = parse_decimal(value, ~0UL, "chaos seed");
         } else if (key == "iface") {
@@ -373,6 +424,14 @@ MouseOptions parse_mouse(std::string_view spec, std::size_t position) {
             std::copy(bytes.begin(), bytes.end(), m.state.device_serial.begin());
         } else {
             throw Fail{fmt::format("unknown mouse option '{}'", key)};
+        }
+    }
+    if (m.notify_interface) {
+        if (m.copies != 1) throw Fail{"a mouse with a notification node has one copy"};
+        // By default the node after the mouse's own interface.
+        if (*m.notify_interface < 0) m.notify_interface = (m.interface + 1) % 256;
+        if (*m.notify_interface == m.interface) {
+            throw Fail{"the notification node needs an interface of its own"};
         }
     }
     if (!stages_given) {
@@ -460,6 +519,9 @@ std::optional<Config> parse_command_line(const std::vector<std::string>& args, U
                     config.mice.push_back(parse_mouse(value, position));
                     for (unsigned c = 0; c < config.mice.back().copies; ++c) {
                         config.records.push_back({true, config.mice.size() - 1, position});
+                    }
+                    if (config.mice.back().notify_interface) {
+                        config.records.push_back({true, config.mice.size() - 1, position, true});
                     }
                 } else if (name == "--hid") {
                     config.hids.push_back(parse_hid(value));

@@ -92,6 +92,21 @@ struct MouseState {
     ScrollWheel scroll;
 };
 
+/// Something that happens to a mouse during the run, at a time or after an exchange.
+struct MouseEvent {
+    enum class Kind {
+        Notify,  ///< `bytes` arrive as an input report on the notification node, `count` times
+        Unplug,  ///< the mouse is removed: its nodes go away and reads on them fail
+    };
+    Kind kind;
+    std::vector<std::uint8_t> bytes;
+    unsigned count = 1;
+    /// When: after `exchange` exchanges have been answered, or else `ms` milliseconds after
+    /// the start (0 and 0: at once).
+    unsigned exchange = 0;
+    unsigned ms = 0;
+};
+
 /// One --mouse option.
 struct MouseOptions {
     std::uint16_t vid = 0;
@@ -103,6 +118,10 @@ struct MouseOptions {
     MouseState state;
     std::vector<Fault> faults;
     std::optional<std::uint64_t> chaos;  ///< seed of a misbehaving mouse
+    /// The interface of the notification node, a sibling of the mouse's node on the same USB
+    /// device; unset: the mouse has none.
+    std::optional<int> notify_interface;
+    std::vector<MouseEvent> events;  ///< in command-line order
 };
 
 /// One --hid option: a device that is listed and can be opened, but speaks no protocol.
@@ -119,6 +138,7 @@ struct RecordRef {
     bool is_mouse;
     std::size_t index;     ///< into Config::mice or Config::hids
     std::size_t position;  ///< 1-based position of its option among all --mouse and --hid
+    bool notify = false;   ///< the notification node of the mouse, not its own node
 };
 
 struct Config {
