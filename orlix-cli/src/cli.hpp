@@ -73,6 +73,7 @@ struct SaveArgs {
 };
 struct ApplyArgs {
     std::optional<std::string> node;  ///< --node: only the mouse on this hidraw node
+    bool watch = false;               ///< --watch: then follow the mouse's notifications
 };
 
 enum class UdevAction : std::uint8_t { Install, Uninstall, Show };

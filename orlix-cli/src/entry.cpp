@@ -13,6 +13,7 @@
 #include "profile/profile.hpp"
 #include "streams.hpp"
 #include "vid_pid.hpp"
+#include "watch.hpp"
 
 namespace orlix {
 
@@ -61,7 +62,10 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
             [&](const IdleArgs& a) { return run_idle(ctx, a); },
             [&](const ScrollArgs& a) { return run_scroll(ctx, a); },
             [&](const SaveArgs& a) { return profile::run_save(ctx, a); },
-            [&](const ApplyArgs& a) { return profile::run_apply(ctx, a); },
+            [&](const ApplyArgs& a) {
+                if (!a.watch) return profile::run_apply(ctx, a);
+                return run_apply_watch(ctx, a, {profile::run_apply, profile::watch_wanted});
+            },
             [&](const UdevArgs& a) { return run_udev(a, argv, output); },
         },
         cli.command);

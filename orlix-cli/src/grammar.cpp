@@ -194,9 +194,12 @@ constexpr std::array<Arg, 1> SAVE_ARGS{
     Arg{.id = "serial", .kind = Kind::Flag, .long_name = "serial",
         .help = "Make the entry apply only to this mouse, by its serial number"},
 };
-constexpr std::array<Arg, 1> APPLY_ARGS{
+constexpr std::array<Arg, 2> APPLY_ARGS{
     Arg{.id = "node", .kind = Kind::Option, .long_name = "node", .value_name = "NODE",
         .help = "Only the mouse on this hidraw node (`/dev/hidraw3` or `hidraw3`)"},
+    Arg{.id = "watch", .kind = Kind::Flag, .long_name = "watch",
+        .help = "Then, if the mouse's entry has `watch = true`, stay while it is plugged in: "
+                "apply again when it comes online, tell a low battery"},
 };
 
 template <class T>
@@ -276,8 +279,8 @@ constexpr std::array<Command, 14> SUBCOMMANDS{{
      {},
      [](const Values& v) -> std::optional<CliCommand> {
          const auto* node = v.find("node");
-         if (node == nullptr || node->values.empty()) return ApplyArgs{};
-         return ApplyArgs{node->values.back()};
+         if (node == nullptr || node->values.empty()) return ApplyArgs{{}, v.flag("watch")};
+         return ApplyArgs{node->values.back(), v.flag("watch")};
      }},
     {"udev", "Manage the bundled Linux udev rule that grants user access to Razer HID nodes", {},
      UDEV_ACTIONS},

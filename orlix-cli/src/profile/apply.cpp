@@ -121,4 +121,26 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
     return {};
 }
 
+hid::Result<bool, CommandError> watch_wanted(const CommandContext& context,
+                                             const std::string& node) {
+    auto where = locate(context.profile);
+    if (!where) return std::move(where).error();
+    auto profile = load(*where);
+    if (!profile) return std::move(profile).error();
+    const Profile& p = **profile;
+    for (const hid::SupportedDevice& found : hid::list_supported(context.hid)) {
+        if (found.path != node) continue;
+        bool any = false;
+        for (const Entry& e : p.entries) any = any || (e.watch && names(e, *found.spec));
+        if (!any) return false;  // nothing to ask the mouse
+        // The serial, when entries tell this model's mice apart by it; a mouse that cannot be
+        // asked (asleep behind its receiver) gets the entry for any serial, as apply does.
+        std::optional<std::string> serial;
+        if (auto device = hid::open_supported(found)) serial = serial_if_needed(p, *device);
+        const Entry* entry = entry_for(p, *found.spec, serial);
+        return entry != nullptr && entry->watch;
+    }
+    return false;
+}
+
 }  // namespace orlix::profile

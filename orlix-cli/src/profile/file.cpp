@@ -53,11 +53,11 @@ Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
     const auto* table = node.as_table();
     if (table == nullptr) return at(node, "mouse must be [[mouse]] tables");
     for (auto&& [key, value] : *table) {
-        bool known = key.str() == "ids" || key.str() == "serial";
+        bool known = key.str() == "ids" || key.str() == "serial" || key.str() == "watch";
         for (const Row& row : ROWS) known = known || key.str() == row.key;
         if (!known) return at(key, fmt::format("unknown key {}", key.str()));
     }
-    Entry entry{index, table, {}, nullptr};
+    Entry entry{index, table, {}, nullptr, false};
     const toml::node* ids = table->get("ids");
     if (ids == nullptr) return at(node, "a [[mouse]] entry needs ids = [\"VID:PID\", ...]");
     const auto* list = ids->as_array();
@@ -79,6 +79,10 @@ Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
         const auto* text = serial->as_string();
         if (text == nullptr) return at(*serial, "serial must be a text");
         entry.serial = &text->get();
+    }
+    if (const toml::node* watch = table->get("watch")) {
+        if (!watch->is_boolean()) return at(*watch, "watch must be true or false");
+        entry.watch = watch->as_boolean()->get();
     }
     // A value stands when one of the entry's models takes it: one entry may name a mouse's
     // cable and dongle ids, whose rows can differ (a dongle polling faster, say).

@@ -59,6 +59,7 @@ struct Entry {
     const toml::table* table;
     std::vector<const hid::DeviceSpec*> models;  ///< of its ids, in the file's order
     const std::string* serial;                   ///< nullptr: any serial
+    bool watch = false;  ///< `apply --watch` stays to follow the mouse's notifications
 };
 
 struct Profile {

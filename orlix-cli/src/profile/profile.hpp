@@ -23,6 +23,8 @@ struct Location {
 hid::Result<Location, CommandError> locate(const std::optional<std::string>& option);
 
 CommandResult run_apply(const CommandContext& context, const ApplyArgs& args);
+/// Whether the entry of the mouse on `node` ("/dev/hidrawN") has `watch = true`.
+hid::Result<bool, CommandError> watch_wanted(const CommandContext& context, const std::string& node);
 CommandResult run_save(const CommandContext& context, const SaveArgs& args);
 
 /// Whether --save can record what `command` does: a setting command given a value.

@@ -119,7 +119,7 @@ std::string rendered_profile(const toml::table& root) {
         const auto* entry = mice->get_as<toml::table>(i);
         if (entry == nullptr) continue;
         out += i == 0 ? "[[mouse]]\n" : "\n[[mouse]]\n";
-        std::vector<std::string_view> keys = {"ids", "serial"};
+        std::vector<std::string_view> keys = {"ids", "serial", "watch"};
         for (const Row& row : ROWS) keys.push_back(row.key);
         for (std::string_view k : keys) {
             if (const toml::node* v = entry->get(k)) render_lines(out, std::string(k), *v);
