@@ -51,6 +51,12 @@ DeviceError DeviceError::unknown_status(std::uint8_t status) {
     return e;
 }
 
+DeviceError DeviceError::away(std::string_view model) {
+    DeviceError e(Kind::Away);
+    e.model_ = model;
+    return e;
+}
+
 DeviceError DeviceError::invalid_argument(const char* message) {
     DeviceError e(Kind::InvalidArgument);
     e.message_ = message;
@@ -79,6 +85,10 @@ std::string DeviceError::display() const {
             return "device reported the command failed";
         case Kind::CommandTimeout:
             return "device timed out responding to command";
+        case Kind::Away:
+            return fmt::format(
+                "{} does not answer: it is switched off, asleep or out of range of its receiver",
+                model_);
         case Kind::CommandNotSupported:
             return "device reports the command is not supported";
         case Kind::UnknownStatus:
@@ -141,6 +151,7 @@ std::string DeviceError::debug() const {
         case Kind::ResponseMismatch: return "ResponseMismatch";
         case Kind::CommandFailed: return "CommandFailed";
         case Kind::CommandTimeout: return "CommandTimeout";
+        case Kind::Away: return "Away(" + debug_quoted(model_) + ")";
         case Kind::CommandNotSupported: return "CommandNotSupported";
         case Kind::UnknownStatus: return fmt::format("UnknownStatus({})", status_);
         case Kind::InvalidArgument: {
@@ -154,6 +165,7 @@ std::string DeviceError::debug() const {
 bool operator==(const DeviceError& a, const DeviceError& b) {
     return a.kind_ == b.kind_ && a.status_ == b.status_ && a.vid_ == b.vid_ && a.pid_ == b.pid_ &&
            a.got_ == b.got_ && a.want_ == b.want_ && a.message() == b.message() &&
+           a.model_ == b.model_ &&
            a.failure_ == b.failure_;
 }
 

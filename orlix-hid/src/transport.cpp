@@ -317,7 +317,7 @@ Verdict judge(const Report& request, const Report& answer) {
     return answer.status == 0x00 ? Verdict::Unready : Verdict::Result;
 }
 
-Result<Report> status_outcome(const Report& answer) {
+Result<Report> status_outcome(const DeviceSpec& spec, const Report& answer) {
     switch (answer.status) {
         case 0x01:  // to a write: busy, yet processed (a read's is never a result)
         case 0x02:
@@ -325,7 +325,8 @@ Result<Report> status_outcome(const Report& answer) {
         case 0x03:
             return DeviceError::command_failed();
         case 0x04:
-            return DeviceError::command_timeout();
+            // The receiver answers for a mouse that is switched off, asleep or out of range.
+            return DeviceError::away(spec.name);
         case 0x05:
             return DeviceError::command_not_supported();
         default:
@@ -362,7 +363,7 @@ Result<Report> transact(const DeviceHandle& handle, const Report& request) {
         if (trace) trace_rx(answer);
 
         const Verdict verdict = judge(request, answer);
-        if (verdict == Verdict::Result) return status_outcome(answer);
+        if (verdict == Verdict::Result) return status_outcome(handle.spec(), answer);
         const bool stale = verdict == Verdict::Stale;
         if (attempt == MAX_ATTEMPTS) {
             return stale ? DeviceError::response_mismatch() : DeviceError::command_timeout();

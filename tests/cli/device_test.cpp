@@ -126,6 +126,8 @@ std::vector<CliCase> exchange_cases() {
     };
     const std::string mismatch = "Error: response did not match request (class/cmd/seq mismatch)\n";
     const std::string timeout = "Error: device timed out responding to command\n";
+    const std::string away =
+        "Error: Razer Cobra does not answer: it is switched off, asleep or out of range of its receiver\n";
     const std::string read = frame(0xff, 0x04, 0x85, 7, "01");
     auto reads = [&](int n) {
         std::string log;
@@ -189,7 +191,8 @@ std::vector<CliCase> exchange_cases() {
         row("retry again, then the answer", "busy=1", "800x800\n", tried_again(1, busy_rx, not_ready_01) + tx_line + rx_line("02"), 0, 2),
         row("retry again at every attempt", "busy=5", "", tried_again(4, busy_rx, not_ready_01) + tx_line + busy_rx + timeout, 1, 5),
         row("status 03", "status=03", "", rx("03") + "Error: device reported the command failed\n", 1),
-        row("status 04", "status=04", "", rx("04") + timeout, 1),
+        // A receiver whose mouse is switched off, asleep or out of range.
+        row("status 04", "status=04", "", rx("04") + away, 1),
         row("status 05", "status=05", "", rx("05") + "Error: device reports the command is not supported\n", 1),
         row("status 06", "status=06", "", rx("06") + "Error: device returned unknown status byte 0x06\n", 1),
         row("status ff", "status=ff", "", rx("ff") + "Error: device returned unknown status byte 0xff\n", 1),

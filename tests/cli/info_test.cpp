@@ -18,6 +18,10 @@ const std::string FIRMWARE = frame(0x3f, 0x00, 0x81, 0x02);
 const std::string SERIAL = frame(0x3f, 0x00, 0x82, 0x16);
 const std::string DPI = frame(0x3f, 0x04, 0x85, 0x07, "01");
 const std::string POLL = frame(0x3f, 0x00, 0x85, 0x01);
+// A wireless mouse that is switched off, asleep or out of range: its receiver answers status 04.
+const std::string AWAY =
+    "Error: Razer DeathAdder V2 Pro (Wired) does not answer: it is switched off, asleep or out "
+    "of range of its receiver\n";
 const std::string LOGO = frame(0x3f, 0x0f, 0x84, 0x03, "01 04");
 const std::string STAGES = frame(0x3f, 0x04, 0x86, 0x26, "01");
 const std::string LEVEL = frame(0x3f, 0x07, 0x80, 0x02);
@@ -197,8 +201,8 @@ std::vector<CliCase> failure_cases() {
          .out = HEAD + IDENTITY + "DPI:      800x800\n",
          .err = "Error: invalid argument: device returned unknown polling rate code\n", .status = 1,
          .mice = {DEATHADDER + ",answer=03@00:85"}, .reports = FIRMWARE + SERIAL + DPI + POLL},
-        {.name = "firmware fails", .args = {"info"}, .out = HEAD,
-         .err = "Error: device timed out responding to command\n", .status = 1,
+        {.name = "firmware fails: the mouse is away", .args = {"info"}, .out = HEAD,
+         .err = AWAY, .status = 1,
          .mice = {DEATHADDER + ",status=04@00:81"}, .reports = FIRMWARE},
         {.name = "serial fails", .args = {"info"}, .out = HEAD + "Firmware: v1.0\n",
          .err = "Error: device returned unknown status byte 0x07\n", .status = 1,

@@ -23,6 +23,10 @@ const std::string DA4 = "1532:00be";
 const std::string DA3 = "1532:00b2";
 const std::string ABYSSUS_2000 = "1532:005e";
 const std::string ABYSSUS_1800 = "1532:0020";
+// A wireless mouse that is switched off, asleep or out of range: its receiver answers status 04.
+const std::string AWAY =
+    "Error: Razer DeathAdder V2 Pro (Wired) does not answer: it is switched off, asleep or out "
+    "of range of its receiver\n";
 const std::string BASILISK = "1532:0064";
 const std::string VIPER_MINI = "1532:008a";
 const std::string NAGA_X = "1532:0096";       // dpi 0x1f, polling 0x1f
@@ -134,7 +138,7 @@ std::vector<CliCase> dpi_cases() {
         {.name = "read of zeros", .args = {"dpi"}, .err = READ_DPI_RANGE, .status = 1,
          .mice = {DA2 + ",answer=0100000000@04:85"}, .reports = get_dpi(0x3f)},
         {.name = "read failure prints nothing", .args = {"dpi"},
-         .err = "Error: device timed out responding to command\n", .status = 1,
+         .err = AWAY, .status = 1,
          .mice = {DA2 + ",status=04"}, .reports = get_dpi(0x3f)},
         {.name = "Naga X txn", .args = {"dpi", "800"}, .out = "DPI set to 800\n",
          .mice = {NAGA_X}, .reports = set_dpi(0x1f, "01 03 20 03 20 00 00")},
@@ -423,8 +427,8 @@ std::vector<CliCase> battery_cases() {
          .mice = {DA2 + ",charging=1"}, .reports = get_battery(0x3f)},
         {.name = "charging 2", .args = {"battery"}, .out = report(85, "yes", 15),
          .mice = {DA2 + ",charging=0x02"}, .reports = get_battery(0x3f)},
-        {.name = "level read fails", .args = {"battery"},
-         .err = "Error: device timed out responding to command\n", .status = 1,
+        {.name = "level read fails: the mouse is away", .args = {"battery"},
+         .err = AWAY, .status = 1,
          .mice = {DA2 + ",status=04@07:80"}, .reports = frame(0x3f, 0x07, 0x80, 0x02)},
         {.name = "charging read fails", .args = {"battery"},
          .err = "Error: device reported the command failed\n", .status = 1,

@@ -43,6 +43,10 @@ TEST(DeviceError, DisplayAndDebugTexts) {
         {DeviceError::command_failed(), "device reported the command failed", "CommandFailed"},
         {DeviceError::command_timeout(), "device timed out responding to command",
          "CommandTimeout"},
+        {DeviceError::away("Razer Naga Pro (Wireless)"),
+         "Razer Naga Pro (Wireless) does not answer: it is switched off, asleep or out of range "
+         "of its receiver",
+         "Away(\"Razer Naga Pro (Wireless)\")"},
         {DeviceError::command_not_supported(), "device reports the command is not supported",
          "CommandNotSupported"},
         {DeviceError::unknown_status(0x0a), "device returned unknown status byte 0x0a",

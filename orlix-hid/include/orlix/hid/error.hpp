@@ -56,6 +56,7 @@ public:
         ResponseMismatch,
         CommandFailed,
         CommandTimeout,
+        Away,
         CommandNotSupported,
         UnknownStatus,
         InvalidArgument,
@@ -71,6 +72,9 @@ public:
     static DeviceError response_mismatch() { return DeviceError(Kind::ResponseMismatch); }
     static DeviceError command_failed() { return DeviceError(Kind::CommandFailed); }
     static DeviceError command_timeout() { return DeviceError(Kind::CommandTimeout); }
+    /// A wireless mouse behind its receiver that does not answer (status 0x04): switched off,
+    /// asleep or out of range. `model` must outlive the error (a catalogue name does).
+    static DeviceError away(std::string_view model);
     static DeviceError command_not_supported() { return DeviceError(Kind::CommandNotSupported); }
     static DeviceError unknown_status(std::uint8_t status);
     /// `message` must be a static text: the error keeps the pointer.
@@ -85,6 +89,8 @@ public:
     std::size_t want() const { return want_; }
     std::uint8_t status() const { return status_; }
     std::string_view message() const { return message_ ? message_ : ""; }
+    /// The model that is away (Away only).
+    std::string_view model() const { return model_; }
     /// The underlying cause: the hidapi failure of `Hid`, nothing for every other variant.
     const HidFailure* cause() const { return failure_ ? &*failure_ : nullptr; }
 
@@ -105,6 +111,7 @@ private:
     std::size_t got_ = 0;
     std::size_t want_ = 0;
     const char* message_ = nullptr;
+    std::string_view model_;
     std::optional<HidFailure> failure_;
 };
 

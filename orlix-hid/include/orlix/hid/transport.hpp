@@ -117,7 +117,8 @@ std::vector<SupportedDevice> list_supported(const HidContext& context);
 /// top bit set) or one to another request (its class, command id or sequence differ, or it
 /// does not repeat the request's first `echoed` argument bytes) repeats the whole exchange
 /// after a 10 ms rest, up to 5 exchanges; then CommandTimeout or ResponseMismatch. A write
-/// answered 0x01 succeeds. Every other failure ends it at once. Returns the answer.
+/// answered 0x01 succeeds. Every other failure ends it at once: status 0x04 (a receiver whose
+/// mouse is switched off, asleep or out of range) is Away, naming the model. Returns the answer.
 Result<Report> transact(const DeviceHandle& handle, const Report& request);
 /// One exchange per request, in order; the first failure ends it and the rest are not sent.
 Status transact_each(const DeviceHandle& handle, std::span<const Report> requests);
