@@ -233,7 +233,12 @@ std::string udev(std::string_view rule, const UdevState& state) {
     Writer w;
     w.begin_object().key("rule").string(rule).key("destination").string(state.destination);
     w.key("installed").boolean(state.installed).key("legacy").boolean(state.legacy);
-    w.key("packaged").boolean(state.packaged).end_object();
+    w.key("packaged").boolean(state.packaged);
+    w.key("units_packaged").boolean(state.units_packaged).key("units").begin_array();
+    for (const PathState& u : state.units) {
+        w.begin_object().key("path").string(u.path).key("present").boolean(u.present).end_object();
+    }
+    w.end_array().end_object();
     return std::move(w).finish();
 }
 

@@ -155,12 +155,14 @@ std::optional<CliCommand> fill_udev(const Values& v) {
 
 constexpr std::array<Command, 3> UDEV_ACTIONS{{
     {"install",
-     "Install the rule to /etc/udev/rules.d and reload udev. Prompts before re-executing via sudo",
+     "Install the rule, and the units unless packaged, then reload. Prompts before re-executing "
+     "via sudo",
      INSTALL_ARGS, {}, fill_udev<UdevAction::Install>},
     {"uninstall",
-     "Remove the installed rule and reload udev. Prompts before re-executing via sudo",
+     "Remove the rule and the units orlix wrote, then reload. Prompts before re-executing via "
+     "sudo",
      UNINSTALL_ARGS, {}, fill_udev<UdevAction::Uninstall>},
-    {"show", "Print the embedded rule body and whether it is currently installed", {}, {},
+    {"show", "Print the embedded rule body and whether it and each unit are installed", {}, {},
      fill_udev<UdevAction::Show>},
 }};
 
@@ -282,7 +284,9 @@ constexpr std::array<Command, 14> SUBCOMMANDS{{
          if (node == nullptr || node->values.empty()) return ApplyArgs{{}, v.flag("watch")};
          return ApplyArgs{node->values.back(), v.flag("watch")};
      }},
-    {"udev", "Manage the bundled Linux udev rule that grants user access to Razer HID nodes", {},
+    {"udev",
+     "Manage the udev rule that grants access to the mice and the units that apply the profile",
+     {},
      UDEV_ACTIONS},
 }};
 

@@ -7,7 +7,9 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
+#include <utility>
 
 namespace orlix {
 
@@ -30,6 +32,22 @@ int write_all(int fd, std::string_view rest) {
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
+}
+
+/// The directory and the name of `path`; a bare file name is in the working directory.
+std::pair<std::string, std::string_view> split(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {".", path};
+    return {std::string(path.substr(0, slash == 0 ? 1 : slash)), path.substr(slash + 1)};
+}
+
+/// Flushes the directory, so that a rename in it is on disk; 0 or the errno.
+int sync_directory(const std::string& dir) {
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return errno;
+    const int err = ::fsync(dir_fd) != 0 ? errno : 0;
+    ::close(dir_fd);
+    return err;
 }
 
 /// Creates the temporary file: hidden, and not ending in the target's suffix, so that nobody
@@ -58,11 +76,25 @@ int write_and_rename(const std::string& dir, std::string_view name, const std::s
         return err;
     }
     // The rename is durable only once the directory is on disk.
-    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return errno;
-    if (::fsync(dir_fd) != 0) err = errno;
-    ::close(dir_fd);
-    return err;
+    return sync_directory(dir);
+}
+
+/// The same for a link: created under a temporary name, renamed over `target`.
+int link_and_rename(const std::string& dir, std::string_view name, const std::string& target,
+                    const std::string& points_to) {
+    for (int attempt = 0;; ++attempt) {
+        const std::string temp_path = fmt::format("{}/.{}.{}.{}", dir, name, ::getpid(), attempt);
+        if (::symlink(points_to.c_str(), temp_path.c_str()) != 0) {
+            if (errno == EEXIST && attempt < 99) continue;
+            return errno;
+        }
+        if (::rename(temp_path.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            ::unlink(temp_path.c_str());
+            return err;
+        }
+        return sync_directory(dir);
+    }
 }
 
 }  // namespace
@@ -70,12 +102,7 @@ int write_and_rename(const std::string& dir, std::string_view name, const std::s
 CommandResult replace_file(std::string_view path, std::string_view content) {
     const std::string target(path);
     const std::string context = fmt::format("write {}", path);
-    // A bare file name is in the working directory.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string_view::npos
-                                ? std::string(".")
-                                : std::string(path.substr(0, slash == 0 ? 1 : slash));
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto [dir, name] = split(path);
 
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0) {
@@ -87,6 +114,34 @@ CommandResult replace_file(std::string_view path, std::string_view content) {
         return CommandError::wrap_os(context, errno);
     }
     if (const int err = write_and_rename(dir, name, target, content); err != 0) {
+        return CommandError::wrap_os(context, err);
+    }
+    return {};
+}
+
+CommandResult replace_link(std::string_view path, std::string_view points_to) {
+    const std::string target(path);
+    const std::string context = fmt::format("write {}", path);
+    const auto [dir, name] = split(path);
+
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            return CommandError::plain(
+                fmt::format("refusing to replace {}: it is {}", path,
+                            S_ISREG(st.st_mode) ? "a regular file" : kind_of(st.st_mode)));
+        }
+        std::string now(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), now.data(), now.size());
+        if (n < 0) return CommandError::wrap_os(context, errno);
+        now.resize(static_cast<std::size_t>(n));
+        if (now == points_to) return {};
+        return CommandError::plain(
+            fmt::format("refusing to replace {}: it is a symbolic link to {}", path, now));
+    } else if (errno != ENOENT) {
+        return CommandError::wrap_os(context, errno);
+    }
+    if (const int err = link_and_rename(dir, name, target, std::string(points_to)); err != 0) {
         return CommandError::wrap_os(context, err);
     }
     return {};

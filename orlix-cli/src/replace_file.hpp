@@ -15,4 +15,10 @@ namespace orlix {
 /// carry the context "write <path>".
 CommandResult replace_file(std::string_view path, std::string_view content);
 
+/// Makes `path` a symbolic link to `target` the same way: a new link beside it renamed over it,
+/// then the directory flushed. A link that already points at `target` is left as it is; anything
+/// else at `path` (a file, a directory, a link elsewhere) is refused and left alone. Errors carry
+/// the context "write <path>".
+CommandResult replace_link(std::string_view path, std::string_view target);
+
 }  // namespace orlix

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,23 +24,36 @@
 #include "replace_file.hpp"
 #include "streams.hpp"
 #include "text.hpp"
+#include "units.hpp"
 
 namespace orlix {
 
 namespace {
 
 constexpr std::string_view UDEVADM = "udevadm";
-/// Where root takes udevadm from: never from a PATH that the calling user may have set.
-constexpr std::array<std::string_view, 4> UDEVADM_DIRS = {"/usr/bin", "/bin", "/usr/sbin", "/sbin"};
-/// All the environment udevadm gets.
-constexpr std::array<const char*, 2> UDEVADM_ENV = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
+constexpr std::string_view SYSTEMCTL = "systemctl";
+/// Where root takes udevadm and systemctl from: never from a PATH that the calling user may
+/// have set.
+constexpr std::array<std::string_view, 4> TOOL_DIRS = {"/usr/bin", "/bin", "/usr/sbin", "/sbin"};
+/// All the environment the tools get.
+constexpr std::array<const char*, 2> TOOL_ENV = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
 constexpr std::initializer_list<const char*> RELOAD_ARGS = {"control", "--reload"};
 constexpr std::initializer_list<const char*> TRIGGER_ARGS = {"trigger", "--subsystem-match=usb",
                                                              "--subsystem-match=hidraw"};
+constexpr std::initializer_list<const char*> DAEMON_RELOAD_ARGS = {"daemon-reload"};
+/// Present while systemd is the running service manager (what sd_booted() looks at).
+constexpr std::string_view SYSTEMD_RUNNING = "/run/systemd/system";
 
+/// What root is needed for when only the rule is written or removed.
+const std::string NEEDS_RULE = fmt::format("write {} and reload udev", RULES_PATH);
+
+/// What is installed, in one line, where the package's units are there and where not.
 constexpr std::string_view GRANT =
     "The rule lets the user at the active seat open the hidraw nodes of the supported Razer "
     "mice.\n";
+constexpr std::string_view GRANT_WITH_UNITS =
+    "The rule lets the user at the active seat open the supported Razer mice; the systemd units "
+    "apply each user's profile when a mouse appears, at login and after resume.\n";
 
 constexpr std::array<std::string_view, 5> CONSENT = {"y", "Y", "yes", "Yes", "YES"};
 
@@ -47,8 +61,8 @@ std::string with_path(std::string_view action, std::string_view path) {
     return fmt::format("{} {}", action, path);
 }
 
-std::string command_line(std::initializer_list<const char*> args) {
-    std::string line(UDEVADM);
+std::string command_line(std::string_view tool, std::initializer_list<const char*> args) {
+    std::string line(tool);
     for (const char* a : args) line += fmt::format(" {}", a);
     return line;
 }
@@ -157,17 +171,18 @@ std::string join_names(const std::array<std::string_view, N>& names) {
     return out;
 }
 
-/// The first executable regular file named udevadm in the system directories.
-std::optional<std::string> find_udevadm() {
-    for (std::string_view dir : UDEVADM_DIRS) {
-        std::string path = fmt::format("{}/{}", dir, UDEVADM);
+/// The first executable regular file of that name in the system directories.
+std::optional<std::string> find_tool(std::string_view name) {
+    for (std::string_view dir : TOOL_DIRS) {
+        std::string path = fmt::format("{}/{}", dir, name);
         if (is_executable_file(path)) return path;
     }
     return std::nullopt;
 }
 
-CommandResult run_udevadm(const std::string& path, std::initializer_list<const char*> args) {
-    std::vector<const char*> command = {UDEVADM.data()};
+CommandResult run_tool(std::string_view name, const std::string& path,
+                       std::initializer_list<const char*> args) {
+    std::vector<const char*> command = {name.data()};
     command.insert(command.end(), args.begin(), args.end());
     command.push_back(nullptr);
 
@@ -177,7 +192,7 @@ CommandResult run_udevadm(const std::string& path, std::initializer_list<const c
     pid_t pid = 0;
     const int spawn_error = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr,
                                           const_cast<char* const*>(command.data()),
-                                          const_cast<char* const*>(UDEVADM_ENV.data()));
+                                          const_cast<char* const*>(TOOL_ENV.data()));
     const std::string spawn_context = with_path("spawn", path);
     if (spawn_error != 0) return CommandError::wrap_os(spawn_context, spawn_error);
 
@@ -187,13 +202,110 @@ CommandResult run_udevadm(const std::string& path, std::initializer_list<const c
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     return CommandError::plain(
-        fmt::format("{} exited with {}", command_line(args), describe_status(status)));
+        fmt::format("{} exited with {}", command_line(name, args), describe_status(status)));
 }
 
-/// The report's message: the state left behind, what went wrong, and how to finish.
-std::string unfinished(std::string_view state, std::string_view failure) {
-    return fmt::format("{}; {}\nTo finish by hand, run as root:\n    {}\n    {}", state, failure,
-                       command_line(RELOAD_ARGS), command_line(TRIGGER_ARGS));
+/// The report's message: the state left behind, what went wrong, and the commands that finish.
+std::string unfinished(std::string_view state, std::string_view failure,
+                       const std::vector<std::string>& by_hand) {
+    std::string out = fmt::format("{}; {}\nTo finish by hand, run as root:", state, failure);
+    for (const std::string& command : by_hand) out += fmt::format("\n    {}", command);
+    return out;
+}
+
+/// Whether the system's service manager must read the units again after this change.
+bool reload_systemd(bool system_units_changed) {
+    struct stat st {};
+    return system_units_changed && ::stat(std::string(SYSTEMD_RUNNING).c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+/// Reloads the rules and re-triggers usb and hidraw, and then, when `systemd`, the system's service
+/// manager, so that the sleep targets want the resume unit from now on.
+CommandResult reload_all(std::string_view state, bool systemd) {
+    std::vector<std::string> by_hand = {command_line(UDEVADM, RELOAD_ARGS),
+                                        command_line(UDEVADM, TRIGGER_ARGS)};
+    const std::string daemon_reload = command_line(SYSTEMCTL, DAEMON_RELOAD_ARGS);
+    if (systemd) by_hand.push_back(daemon_reload);
+
+    const std::optional<std::string> udevadm = find_tool(UDEVADM);
+    if (!udevadm) {
+        return CommandError::plain(unfinished(
+            state, "udev not reloaded: no udevadm in /usr/bin, /bin, /usr/sbin or /sbin", by_hand));
+    }
+    if (auto r = run_tool(UDEVADM, *udevadm, RELOAD_ARGS); !r) {
+        return CommandError::wrap(unfinished(state, "reload failed", by_hand),
+                                  std::move(r).error());
+    }
+    if (auto r = run_tool(UDEVADM, *udevadm, TRIGGER_ARGS); !r) {
+        return CommandError::wrap(unfinished(state, "trigger failed", by_hand),
+                                  std::move(r).error());
+    }
+    if (!systemd) return {};
+    by_hand = {daemon_reload};
+    const std::optional<std::string> systemctl = find_tool(SYSTEMCTL);
+    if (!systemctl) {
+        return CommandError::plain(unfinished(
+            state, "systemd not reloaded: no systemctl in /usr/bin, /bin, /usr/sbin or /sbin",
+            by_hand));
+    }
+    if (auto r = run_tool(SYSTEMCTL, *systemctl, DAEMON_RELOAD_ARGS); !r) {
+        return CommandError::wrap(unfinished(state, "systemd reload failed", by_hand),
+                                  std::move(r).error());
+    }
+    return {};
+}
+
+/// "a", "a and b", "a, b and c"
+std::string join_paths(const std::vector<std::string>& paths) {
+    std::string out;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i != 0) out += i + 1 == paths.size() ? " and " : ", ";
+        out += paths[i];
+    }
+    return out;
+}
+
+/// Creates the directory of `path` and its parents (mode 0755 under the umask set by install).
+CommandResult create_parent(std::string_view path) {
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return CommandError::wrap_os(with_path("create", dir.native()), ec.value());
+    return {};
+}
+
+/// Writes the units and their links, in order. A failure names what is already written.
+CommandResult write_units(const std::string& orlix, std::vector<std::string>& written) {
+    for (const UnitPath& u : unit_paths()) {
+        CommandResult r = create_parent(u.path);
+        if (r && u.link) r = replace_link(u.path, u.target);
+        if (r && !u.link) r = replace_file(u.path, unit_text(u.unit, orlix));
+        if (!r) {
+            return CommandError::wrap(
+                fmt::format("{} written; stopped at {}", join_paths(written), u.path),
+                std::move(r).error());
+        }
+        written.push_back(u.path);
+    }
+    return {};
+}
+
+/// Whether what is at `u.path` is orlix's own: a unit that orlix wrote, or a link to its unit.
+bool is_ours(const UnitPath& u) {
+    struct stat st {};
+    if (::lstat(u.path.c_str(), &st) != 0) return false;
+    if (u.link) {
+        if (!S_ISLNK(st.st_mode)) return false;
+        std::error_code ec;
+        return std::filesystem::read_symlink(u.path, ec).native() == u.target && !ec;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    std::ifstream in(u.path, std::ios::binary);
+    std::string head(512, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return is_orlix_unit(u.unit, head);
 }
 
 /// Removes `path`; false when there was nothing to remove.
@@ -211,7 +323,7 @@ CommandResult emit_state(Output& output) {
 }  // namespace
 
 CommandResult ensure_root(bool yes, std::string_view action, std::string_view grant,
-                          std::span<const char* const> argv) {
+                          std::string_view needs, std::span<const char* const> argv) {
     if (::geteuid() == 0) return {};
 
     // The tool comes from the user's PATH (the user's own choice); asking for consent to a tool
@@ -224,9 +336,8 @@ CommandResult ensure_root(bool yes, std::string_view action, std::string_view gr
     }
 
     if (!yes) {
-        const std::string prompt =
-            fmt::format("{}This needs root to write {} and reload udev.\nRe-run via `{}`? [y/N] ",
-                        grant, RULES_PATH, elevator->name);
+        const std::string prompt = fmt::format("{}This needs root to {}.\nRe-run via `{}`? [y/N] ",
+                                               grant, needs, elevator->name);
         std::fwrite(prompt.data(), 1, prompt.size(), stderr);
         std::fflush(stderr);
 
@@ -255,31 +366,20 @@ CommandResult ensure_root(bool yes, std::string_view action, std::string_view gr
     return CommandError::wrap_os(fmt::format("exec {}", elevator->name), errno);
 }
 
-CommandResult reload_udev(std::string_view state) {
-    const std::optional<std::string> udevadm = find_udevadm();
-    if (!udevadm) {
-        return CommandError::plain(unfinished(
-            state, "udev not reloaded: no udevadm in /usr/bin, /bin, /usr/sbin or /sbin"));
-    }
-    if (auto r = run_udevadm(*udevadm, RELOAD_ARGS); !r) {
-        return CommandError::wrap(unfinished(state, "reload failed"), std::move(r).error());
-    }
-    if (auto r = run_udevadm(*udevadm, TRIGGER_ARGS); !r) {
-        return CommandError::wrap(unfinished(state, "trigger failed"), std::move(r).error());
-    }
-    return {};
-}
-
 CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& output) {
-    if (auto root = ensure_root(yes, "udev install", GRANT, argv); !root) return root;
+    const bool units = !udev_state().units_packaged;
+    const std::string needs =
+        units ? fmt::format("write {} and units in {} and {}, and reload udev and systemd",
+                            RULES_PATH, USER_UNIT_DIR, SYSTEM_UNIT_DIR)
+              : NEEDS_RULE;
+    if (auto root = ensure_root(yes, "udev install", units ? GRANT_WITH_UNITS : GRANT, needs, argv);
+        !root) {
+        return root;
+    }
 
     // Whatever umask root's shell has, nothing created here may be writable by others.
     ::umask(022);
-    const std::filesystem::path dir = std::filesystem::path(RULES_PATH).parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return CommandError::wrap_os(with_path("create", dir.native()), ec.value());
-
+    if (auto r = create_parent(RULES_PATH); !r) return r;
     if (auto r = replace_file(RULES_PATH, rule_body()); !r) return r;
     auto legacy = remove_file(LEGACY_RULES_PATH);
     if (!legacy) return std::move(legacy).error();
@@ -287,22 +387,42 @@ CommandResult udev_install(bool yes, std::span<const char* const> argv, Output& 
         fmt::print("Removed {} (written by an earlier version)\n", LEGACY_RULES_PATH);
     }
 
-    if (auto r = reload_udev(with_path("rule written to", RULES_PATH)); !r) return r;
+    // The units run the very binary that installs them, wherever it was unpacked.
+    std::vector<std::string> written = {std::string(RULES_PATH)};
+    if (units) {
+        auto exe = current_executable();
+        if (!exe) return std::move(exe).error();
+        if (auto r = write_units(*exe, written); !r) return r;
+    }
+
+    const std::string state = units ? fmt::format("written: {}", join_paths(written))
+                                    : with_path("rule written to", RULES_PATH);
+    if (auto r = reload_all(state, reload_systemd(units)); !r) return r;
 
     if (output.json) return emit_state(output);
-    fmt::print("Installed {}\nReplug the device or reboot if it was already connected.\n",
-               RULES_PATH);
+    for (const std::string& path : written) fmt::print("Installed {}\n", path);
+    fmt::print("Replug the device or reboot if it was already connected.\n");
     return {};
 }
 
 CommandResult udev_uninstall(bool yes, std::span<const char* const> argv, Output& output) {
-    if (auto root = ensure_root(yes, "udev uninstall", {}, argv); !root) return root;
+    if (auto root = ensure_root(yes, "udev uninstall", {}, NEEDS_RULE, argv); !root) return root;
 
-    std::vector<std::string_view> removed;
+    std::vector<std::string> removed;
     for (std::string_view path : {RULES_PATH, LEGACY_RULES_PATH}) {
         auto r = remove_file(path);
         if (!r) return std::move(r).error();
-        if (*r) removed.push_back(path);
+        if (*r) removed.emplace_back(path);
+    }
+    // Only what orlix wrote goes: a unit or link of the same name that someone else made stays.
+    bool system_units = false;
+    for (const UnitPath& u : unit_paths()) {
+        if (!is_ours(u)) continue;
+        auto r = remove_file(u.path);
+        if (!r) return std::move(r).error();
+        if (!*r) continue;
+        removed.push_back(u.path);
+        system_units = system_units || u.system;
     }
     if (removed.empty()) {
         if (output.json) return emit_state(output);
@@ -310,14 +430,12 @@ CommandResult udev_uninstall(bool yes, std::span<const char* const> argv, Output
         return {};
     }
 
-    std::string state = "removed";
-    for (std::size_t i = 0; i < removed.size(); ++i) {
-        state += fmt::format("{}{}", i == 0 ? " " : " and ", removed[i]);
+    if (auto r = reload_all("removed " + join_paths(removed), reload_systemd(system_units)); !r) {
+        return r;
     }
-    if (auto r = reload_udev(state); !r) return r;
 
     if (output.json) return emit_state(output);
-    for (std::string_view path : removed) fmt::print("Removed {}\n", path);
+    for (const std::string& path : removed) fmt::print("Removed {}\n", path);
     return {};
 }
 
@@ -336,6 +454,16 @@ CommandResult udev_show(Output& output) {
     if (state.legacy) {
         status += fmt::format("Legacy:      {} (grants nothing; `orlix udev install` removes it)\n",
                               LEGACY_RULES_PATH);
+    }
+    if (state.units_packaged) {
+        status += fmt::format(
+            "Units:       {} and the others are the orlix package's; "
+            "`orlix udev install` writes none\n",
+            PACKAGED_PLUG_UNIT);
+    }
+    // What install writes (or wrote before the package came) is listed either way.
+    for (const PathState& u : state.units) {
+        status += fmt::format("Unit:        {} ({})\n", u.path, u.present ? "present" : "absent");
     }
     std::fwrite(status.data(), 1, status.size(), stderr);
     return {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orlix/hid/catalogue.hpp"
+#include "units.hpp"
 
 namespace orlix {
 
@@ -59,6 +60,11 @@ UdevState udev_state() {
     // Even a dangling link left by an earlier version is something `install` clears away.
     state.legacy = exists(LEGACY_RULES_PATH, false);
     state.packaged = exists(PACKAGED_RULES_PATH, true);
+    state.units_packaged = exists(PACKAGED_PLUG_UNIT, true);
+    for (UnitPath& u : unit_paths()) {
+        const bool present = exists(u.path, false);
+        state.units.push_back({std::move(u.path), present});
+    }
     return state;
 }
 

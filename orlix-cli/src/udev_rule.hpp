@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orlix {
 
@@ -19,12 +20,23 @@ inline constexpr std::string_view PACKAGED_RULES_PATH = "/usr/lib/udev/rules.d/7
 /// each line ending in a line feed.
 std::string rule_body();
 
+/// A path that `udev install` writes beside the rule, and whether something is there (the
+/// entry itself: a link counts even when it dangles).
+struct PathState {
+    std::string path;
+    bool present = false;
+};
+
 /// What `udev show` reports, kept apart from its printing.
 struct UdevState {
     std::string_view destination = RULES_PATH;
     bool installed = false;  ///< something is at the destination (links followed)
     bool legacy = false;     ///< a file of an earlier version is still there
     bool packaged = false;   ///< the package's copy is there
+    /// The package's units are there: `install` writes none of its own.
+    bool units_packaged = false;
+    /// The units and links `install` writes (when the package's are not there) or has written.
+    std::vector<PathState> units;
 };
 
 UdevState udev_state();

@@ -356,9 +356,26 @@ std::string files_section() {
         "\\fB\\-\\-save\\fR write; see \\fBSettings that come back\\fR.\n",
         orlix::grammar::PROGRAM);
     out += ".TP\n.I /usr/lib/systemd/user/orlix\\-apply@.service\n";
-    out += "The user unit that the udev rule starts for each mouse as it appears.\n";
+    out +=
+        "The user unit that the udev rule starts for each mouse as it appears, shipped by the "
+        "orlix package.\n";
     out += ".TP\n.I /usr/lib/systemd/user/orlix\\-apply.service\n";
-    out += "The user unit that applies the profile at login.\n";
+    out += "The user unit that applies the profile at login, enabled for every user.\n";
+    out += ".TP\n.I /usr/lib/systemd/system/orlix\\-resume.service\n";
+    out +=
+        "The system unit that, after the system resumes from a sleep, has every user's "
+        "service manager start the login unit again.\n";
+    out +=
+        ".TP\n.I /etc/systemd/user/orlix\\-apply@.service\n.TQ\n"
+        ".I /etc/systemd/user/orlix\\-apply.service\n.TQ\n"
+        ".I /etc/systemd/system/orlix\\-resume.service\n";
+    out += fmt::format(
+        "The same units, written by \\fB{0} udev install\\fR where the package's are not "
+        "there, running the binary that installed them; with the links that enable them in "
+        "\\fIdefault.target.wants\\fR and in the \\fI.wants\\fR of suspend, hibernate, "
+        "hybrid\\-sleep and suspend\\-then\\-hibernate. \\fB{0} udev uninstall\\fR removes "
+        "them.\n",
+        orlix::grammar::PROGRAM);
     return out;
 }
 

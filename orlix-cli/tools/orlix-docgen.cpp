@@ -1,10 +1,10 @@
 // Writes the orlix(1) manual page and the bash, zsh and fish completions from the very grammar
 // table the parser uses, so that none of them can drift from what the program accepts, and the
-// udev rule of the package from the very function `orlix udev install` uses.
+// udev rule and systemd units of the package from the very functions `orlix udev install` uses.
 //
 //   orlix-docgen --version V --date YYYY-MM-DD --description FILE --examples FILE
 //                [--man OUT] [--bash OUT] [--zsh OUT] [--fish OUT] [--udev-rule OUT]
-//                [--lighting-table OUT]
+//                [--lighting-table OUT] [--units DIR --orlix PATH]
 //
 // The description and examples are hand-written roff kept next to this file; everything else
 // (synopsis, commands, arguments, defaults, options, device ids, zone names) comes from the
@@ -26,6 +26,7 @@
 #include "docgen.hpp"
 #include "docgen_lighting.hpp"
 #include "udev_rule.hpp"
+#include "units.hpp"
 
 namespace {
 
@@ -71,6 +72,14 @@ int main(int argc, char** argv) {
         if (opt.contains("--fish")) write_file(opt["--fish"], docgen::fish_completion());
         // The package's rule is the very text `orlix udev install` writes.
         if (opt.contains("--udev-rule")) write_file(opt["--udev-rule"], orlix::rule_body());
+        // So are its units, which run the program where the package puts it.
+        if (opt.contains("--units")) {
+            const std::string dir = opt["--units"];
+            const std::string orlix = need("--orlix");
+            write_file(fmt::format("{}/{}", dir, orlix::LOGIN_UNIT), orlix::login_unit(orlix));
+            write_file(fmt::format("{}/{}", dir, orlix::PLUG_UNIT), orlix::plug_unit(orlix));
+            write_file(fmt::format("{}/{}", dir, orlix::RESUME_UNIT), orlix::resume_unit());
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orlix-docgen: %s\n", e.what());

@@ -26,7 +26,7 @@ Commands:
   scroll      Read the scroll wheel's mode, acceleration and smart reel, or set one of them
   save        Write the mouse's current settings to its entry in the profile
   apply       Apply the profile to every connected mouse that has an entry in it
-  udev        Manage the bundled Linux udev rule that grants user access to Razer HID nodes
+  udev        Manage the udev rule that grants access to the mice and the units that apply the profile
   help        Print this message or the help of the given subcommand(s)
 
 Options:
@@ -69,13 +69,14 @@ const std::string EFFECT_HELP = "Apply a lighting effect to a zone\n\n"
                                 GLOBAL_OPTIONS + "  -h, --help              Print help\n";
 
 const std::string UDEV_HELP =
-    "Manage the bundled Linux udev rule that grants user access to Razer HID nodes\n\n"
+    "Manage the udev rule that grants access to the mice and the units that apply the profile\n\n"
     "Usage: orlix udev [OPTIONS] <COMMAND>\n\n"
     "Commands:\n"
-    "  install    Install the rule to /etc/udev/rules.d and reload udev. Prompts before "
+    "  install    Install the rule, and the units unless packaged, then reload. Prompts before "
     "re-executing via sudo\n"
-    "  uninstall  Remove the installed rule and reload udev. Prompts before re-executing via sudo\n"
-    "  show       Print the embedded rule body and whether it is currently installed\n"
+    "  uninstall  Remove the rule and the units orlix wrote, then reload. Prompts before "
+    "re-executing via sudo\n"
+    "  show       Print the embedded rule body and whether it and each unit are installed\n"
     "  help       Print this message or the help of the given subcommand(s)\n\n"
     "Options:\n" +
     GLOBAL_OPTIONS + "  -h, --help              Print help\n";
@@ -106,7 +107,8 @@ const std::string BRIGHTNESS_HELP = "Read or set the brightness for a zone (0-25
                                     GLOBAL_OPTIONS + "  -h, --help              Print help\n";
 
 const std::string INSTALL_HELP =
-    "Install the rule to /etc/udev/rules.d and reload udev. Prompts before re-executing via sudo\n\n"
+    "Install the rule, and the units unless packaged, then reload. Prompts before re-executing "
+    "via sudo\n\n"
     "Usage: orlix udev install [OPTIONS]\n\n"
     "Options:\n"
     "  -v, --verbose...        Increase log verbosity. -v = info, -vv = debug, -vvv = trace\n"

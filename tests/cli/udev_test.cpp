@@ -38,6 +38,28 @@ const std::string PACKAGED = "/usr/lib/udev/rules.d/70-orlix.rules";
 const std::string RULE_NAME = "70-orlix-userspace.rules";
 const std::string LEGACY_NAME = "99-orlix-userspace.rules";
 
+/// What install writes beside the rule where the package's units are not there, in order.
+const std::vector<std::string> UNIT_PATHS = {
+    "/etc/systemd/user/orlix-apply.service",
+    "/etc/systemd/user/orlix-apply@.service",
+    "/etc/systemd/user/default.target.wants/orlix-apply.service",
+    "/etc/systemd/system/orlix-resume.service",
+    "/etc/systemd/system/suspend.target.wants/orlix-resume.service",
+    "/etc/systemd/system/hibernate.target.wants/orlix-resume.service",
+    "/etc/systemd/system/hybrid-sleep.target.wants/orlix-resume.service",
+    "/etc/systemd/system/suspend-then-hibernate.target.wants/orlix-resume.service",
+};
+
+/// The lines of `udev show` that name each of them; those in `present` are there.
+std::string unit_lines(const std::vector<std::string>& present) {
+    std::string out;
+    for (const std::string& path : UNIT_PATHS) {
+        const bool there = std::find(present.begin(), present.end(), path) != present.end();
+        out += fmt::format("Unit:        {} ({})\n", path, there ? "present" : "absent");
+    }
+    return out;
+}
+
 /// Where the sandbox puts the binary under test, the fake sudo and the run records. The binary
 /// sits in a directory whose name has a blank, as an unpacked release under a home can.
 const std::string TEST_DIR = "/usr/lib/orlix-test";
@@ -128,14 +150,17 @@ constexpr std::string_view SANDBOX_SCRIPT = R"sh(set -eu
 if [ "$1" != inner ]; then
     exec unshare --mount --propagation private /bin/sh "$0" inner "$@"
 fi
-dir=$2 who=$3 rules=$4 mask=$5 input=$6 orlix=$7
-shift 7
+dir=$2 who=$3 rules=$4 mask=$5 input=$6 systemd=$7 orlix=$8
+shift 8
 for top in etc usr bin sbin; do
     [ -L "/$top" ] && continue
     mount -t overlay overlay \
         -o "lowerdir=/$top,upperdir=$dir/$top/upper,workdir=$dir/$top/work" "/$top"
 done
 mount --bind "$orlix" "/usr/lib/orlix-test/local bin/orlix"
+# Whether systemd runs is told by /run/systemd/system; the machine's /run is hidden.
+mount -t tmpfs -o mode=0755 tmpfs /run
+[ "$systemd" = running ] && mkdir -p /run/systemd/system
 case $rules in
 read-only)
     mount --bind /etc/udev/rules.d /etc/udev/rules.d
@@ -158,6 +183,11 @@ rm -rf "$dir/after" "$dir/after-modes"
 if [ -d /etc/udev/rules.d ]; then
     cp -a /etc/udev/rules.d "$dir/after"
     stat -c %a /etc/udev /etc/udev/rules.d >"$dir/after-modes"
+fi
+rm -rf "$dir/units-after" && mkdir "$dir/units-after"
+if [ -d /etc/systemd ]; then
+    find /etc/systemd -name 'orlix*' -printf '%p %m %y %l\n' | sort >"$dir/units-after/list"
+    find /etc/systemd -name 'orlix*' -type f -exec cp {} "$dir/units-after/" \;
 fi
 exit "$status"
 )sh";
@@ -188,6 +218,7 @@ enum class Rules { Writable, ReadOnly, Full };
 struct Setup {
     /// The fake udevadm's last shell command: "exit 0", "exit 1", "kill -KILL $$".
     std::string udevadm = "exit 0";
+    std::string systemctl = "exit 0";  ///< the same for the fake systemctl
     Tools tools = Tools::Both;
     /// The fake tools that run a command as root, in the PATH directory; each records its
     /// arguments and exits with SUDO_STATUS. A name ending in "!" is there but not executable;
@@ -197,6 +228,9 @@ struct Setup {
     std::string umask = "022";
     bool zero_input = false;  ///< standard input is /dev/zero
     bool packaged = false;    ///< the package's rule is in /usr/lib/udev/rules.d
+    /// The package's units are in /usr/lib/systemd/user: install writes only the rule.
+    bool units_packaged = true;
+    bool systemd_running = true;  ///< /run/systemd/system is there
     /// A command that runs the binary under test: its path and arguments come after these.
     std::vector<std::string> launcher = {};
 };
@@ -238,6 +272,7 @@ class Sandbox {
                                                     : "writable",
                     setup_.umask,
                     setup_.zero_input ? "zero" : "pipe",
+                    setup_.systemd_running ? "running" : "absent",
                     orlix_bin()};
         inv.argv.insert(inv.argv.end(), setup_.launcher.begin(), setup_.launcher.end());
         inv.argv.push_back(ORLIX_IN_SANDBOX);
@@ -295,6 +330,32 @@ class Sandbox {
     /// The rule file after the run, if it is a regular file.
     std::optional<std::string> rule_file() const { return read(dir_ + "/after/" + RULE_NAME); }
 
+    /// Every entry named orlix* under /etc/systemd after the run, one per line in path order:
+    /// "path mode type link-target" as find -printf '%p %m %y %l' gives it.
+    std::string units_list() const { return read(dir_ + "/units-after/list").value_or(""); }
+
+    /// A unit file written under /etc/systemd, by its name.
+    std::optional<std::string> unit_file(std::string_view name) const {
+        return read(dir_ + "/units-after/" + std::string(name));
+    }
+
+    /// Writes `content` at `path` inside the sandbox's /etc before the run ("" and `link`: a link
+    /// to `link`), creating the directories.
+    void plant(const std::string& path, std::string_view content,
+               const std::string& link = {}) const {
+        const std::string at = etc() + path.substr(4);
+        fs::create_directories(fs::path(at).parent_path());
+        for (fs::path d = fs::path(at).parent_path(); d.string().size() > etc().size();
+             d = d.parent_path()) {
+            fs::permissions(d, static_cast<fs::perms>(0755));
+        }
+        if (!link.empty()) {
+            fs::create_symlink(link, at);
+        } else {
+            write(at, content, 0644);
+        }
+    }
+
   private:
     std::string etc() const { return dir_ + "/etc/upper"; }
     std::string usr() const { return dir_ + "/usr/upper"; }
@@ -350,6 +411,15 @@ class Sandbox {
                               TEST_DIR, RULES, setup_.udevadm),
                   0755);
         }
+        fs::create_directories(usr() + "/bin");
+        write(usr() + "/bin/systemctl",
+              fmt::format("#!/bin/sh\nprintf '%s\\n' \"systemctl $*\" >> '{}/records'\n{}\n",
+                          TEST_DIR, setup_.systemctl),
+              0755);
+        write(bin + "/systemctl",
+              fmt::format("#!/bin/sh\nprintf '%s\\n' 'planted systemctl on PATH ran' >> '{}'\n",
+                          TEST_DIR + "/records"),
+              0755);
         for (std::string name : setup_.elevators) {
             const bool executable = !name.ends_with('!');
             const bool broken = name.ends_with('?');
@@ -368,8 +438,15 @@ class Sandbox {
         }
     }
 
-    /// The package's rule present or, hiding whatever the machine has, absent.
+    /// The package's rule present or, hiding whatever the machine has, absent; so its units.
     void seed_packaged() const {
+        const std::string unit = usr() + "/lib/systemd/user/orlix-apply@.service";
+        if (setup_.units_packaged) {
+            fs::create_directories(fs::path(unit).parent_path());
+            write(unit, "# the package's unit\n", 0644);
+        } else {
+            whiteout(unit);
+        }
         const std::string path = usr() + PACKAGED.substr(4);
         if (setup_.packaged) {
             fs::create_directories(fs::path(path).parent_path());
@@ -716,6 +793,7 @@ TEST_P(UdevCases, OutputFileAndExternalRuns) {
     EXPECT_EQ(r.status, c.status) << "exit status";
     EXPECT_EQ(box.rules_dir(), c.after) << "rules directory afterwards";
     EXPECT_EQ(box.records(), expand(c.records)) << "udevadm and sudo runs";
+    EXPECT_EQ(box.units_list(), "") << "the package's units are there: none written";
     if (!c.dir_modes.empty()) {
         EXPECT_EQ(box.directory_modes(), c.dir_modes) << "modes of /etc/udev and rules.d";
     }
@@ -787,6 +865,264 @@ TEST(UdevRun, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
                          "\") = 0\n" + "fsync(</etc/udev/rules.d>) = 0\n");
 }
 
+// ---- the units, where the package's are not there -----------------------------------------
+
+/// The document of `udev show --json`, which install and uninstall give too.
+nlohmann::json state_document(bool installed, bool legacy = false, bool packaged = false,
+                              bool units_packaged = true, bool units_present = false) {
+    nlohmann::json units = nlohmann::json::array();
+    for (const std::string& path : UNIT_PATHS) {
+        units.push_back({{"path", path}, {"present", units_present}});
+    }
+    return {{"rule", RULE},     {"destination", RULES}, {"installed", installed},
+            {"legacy", legacy}, {"packaged", packaged}, {"units_packaged", units_packaged},
+            {"units", units}};
+}
+
+/// The units and links that install writes, as Sandbox::units_list shows them.
+std::string units_written() {
+    std::map<std::string, std::string> lines;
+    for (const std::string& path : UNIT_PATHS) {
+        const bool link = path.find(".wants/") != std::string::npos;
+        const std::string unit = path.substr(path.rfind('/') + 1);
+        const std::string dir =
+            path.starts_with("/etc/systemd/user") ? "/etc/systemd/user" : "/etc/systemd/system";
+        lines[path] =
+            link ? fmt::format("{} 777 l {}/{}", path, dir, unit) : fmt::format("{} 644 f ", path);
+    }
+    std::string out;
+    for (const auto& [path, line] : lines) out += line + "\n";
+    return out;
+}
+
+std::string installed_all() {
+    std::string out = "Installed " + RULES + "\n";
+    for (const std::string& path : UNIT_PATHS) out += "Installed " + path + "\n";
+    return out + "Replug the device or reboot if it was already connected.\n";
+}
+
+std::string removed_all() {
+    std::string out = REMOVED;
+    for (const std::string& path : UNIT_PATHS) out += "Removed " + path + "\n";
+    return out;
+}
+
+std::string all_paths(std::size_t units) {
+    std::string out = RULES;
+    for (std::size_t i = 0; i < units; ++i) {
+        out += (i + 1 == units ? " and " : ", ") + UNIT_PATHS[i];
+    }
+    return out;
+}
+
+const std::string DAEMON_RELOAD = "systemctl daemon-reload\n";
+const std::string GRANT_UNITS =
+    "The rule lets the user at the active seat open the supported Razer mice; the systemd units "
+    "apply each user's profile when a mouse appears, at login and after resume.\n";
+const std::string ASK_UNITS =
+    "This needs root to write " + RULES +
+    " and units in /etc/systemd/user and "
+    "/etc/systemd/system, and reload udev and systemd.\nRe-run via `sudo`? [y/N] ";
+const std::string FOREIGN_UNIT = "[Unit]\nDescription=the administrator's own\n";
+// The first lines by which uninstall knows a unit that orlix wrote.
+const std::string LOGIN_HEAD =
+    "# Applies the profile once at login, to the mice that were plugged in before it; the\n";
+const std::string PLUG_HEAD =
+    "# Started by the user's service manager when a mouse's hidraw node appears: the udev rule\n";
+const std::string RESUME_HEAD =
+    "# A mouse that the kernel keeps across a sleep (USB persist, the default) sends no device\n";
+
+/// The lines of `text` in byte order: the listing's order is not the point.
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+/// Something at a path of the units before the run.
+struct Planted {
+    std::string path;
+    std::string content;
+    std::string link = {};
+};
+
+struct UnitsCase {
+    std::string name;
+    Who who;
+    std::vector<std::string> args;
+    std::vector<Planted> planted;
+    std::string out;
+    std::string err;
+    int status;
+    std::string units;    ///< Sandbox::units_list afterwards
+    std::string records;  ///< udevadm, systemctl and sudo runs, in order
+    Setup setup = {.units_packaged = false};
+    Etc etc = Etc::EmptyRulesDir;
+};
+
+void PrintTo(const UnitsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string RELOADS = RELOAD_WITH_RULE + TRIGGER_WITH_RULE;
+
+// clang-format off
+const std::vector<UnitsCase> UNITS_CASES = {
+    {.name = "install writes the units and the links that enable them", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {}, .out = installed_all(), .err = "", .status = 0,
+     .units = units_written(), .records = RELOADS + DAEMON_RELOAD},
+    {.name = "install over an earlier install", .who = Who::Root, .args = {"udev", "install"},
+     .planted = {{UNIT_PATHS[0], LOGIN_HEAD + "ExecStart=/old/orlix apply\n"},
+                 {UNIT_PATHS[2], "", UNIT_PATHS[0]},
+                 {UNIT_PATHS[4], "", UNIT_PATHS[3]}},
+     .out = installed_all(), .err = "", .status = 0, .units = units_written(),
+     .records = RELOADS + DAEMON_RELOAD},
+    {.name = "install without a running systemd reloads only udev", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {}, .out = installed_all(), .err = "", .status = 0,
+     .units = units_written(), .records = RELOADS,
+     .setup = {.units_packaged = false, .systemd_running = false}},
+    {.name = "install with systemctl failing keeps the files and says so", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {}, .out = "",
+     .err = "Error: written: " + all_paths(UNIT_PATHS.size()) + "; systemd reload failed\n"
+            "To finish by hand, run as root:\n    systemctl daemon-reload\n\nCaused by:\n"
+            "    systemctl daemon-reload exited with exit status: 1\n",
+     .status = 1, .units = units_written(), .records = RELOADS + DAEMON_RELOAD,
+     .setup = {.systemctl = "exit 1", .units_packaged = false}},
+    {.name = "install with udevadm failing names systemctl too", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {}, .out = "",
+     .err = "Error: written: " + all_paths(UNIT_PATHS.size()) + "; reload failed" + BY_HAND +
+            "\n    systemctl daemon-reload\n\nCaused by:\n"
+            "    udevadm control --reload exited with exit status: 1\n",
+     .status = 1, .units = units_written(), .records = RELOAD_WITH_RULE,
+     .setup = {.udevadm = "exit 1", .units_packaged = false}},
+    {.name = "install refuses a link that points elsewhere", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {{UNIT_PATHS[2], "", "/nonexistent/unit"}},
+     .out = "",
+     .err = "Error: " + all_paths(2) + " written; stopped at " + UNIT_PATHS[2] +
+            "\n\nCaused by:\n    refusing to replace " + UNIT_PATHS[2] +
+            ": it is a symbolic link to /nonexistent/unit\n",
+     .status = 1,
+     .units = UNIT_PATHS[0] + " 644 f \n" + UNIT_PATHS[1] + " 644 f \n" + UNIT_PATHS[2] +
+              " 777 l /nonexistent/unit\n",
+     .records = ""},
+    {.name = "install refuses a link at a unit's path", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {{UNIT_PATHS[3], "", "/etc/hostname"}}, .out = "",
+     .err = "Error: " + all_paths(3) + " written; stopped at " + UNIT_PATHS[3] +
+            "\n\nCaused by:\n    refusing to replace " + UNIT_PATHS[3] +
+            ": it is a symbolic link\n",
+     .status = 1,
+     .units = UNIT_PATHS[2] + " 777 l " + UNIT_PATHS[0] + "\n" + UNIT_PATHS[3] +
+              " 777 l /etc/hostname\n" + UNIT_PATHS[0] + " 644 f \n" + UNIT_PATHS[1] + " 644 f \n",
+     .records = ""},
+    {.name = "install refuses a file at a link's path", .who = Who::Root,
+     .args = {"udev", "install"}, .planted = {{UNIT_PATHS[2], FOREIGN_UNIT}}, .out = "",
+     .err = "Error: " + all_paths(2) + " written; stopped at " + UNIT_PATHS[2] +
+            "\n\nCaused by:\n    refusing to replace " + UNIT_PATHS[2] +
+            ": it is a regular file\n",
+     .status = 1,
+     .units = UNIT_PATHS[0] + " 644 f \n" + UNIT_PATHS[1] + " 644 f \n" + UNIT_PATHS[2] +
+              " 644 f \n",
+     .records = ""},
+    {.name = "user is told the units in the prompt", .who = Who::User,
+     .args = {"udev", "install"}, .planted = {}, .out = "", .err = GRANT_UNITS + ASK_UNITS,
+     .status = SUDO_STATUS, .units = "", .records = SUDO_INSTALL},
+    {.name = "uninstall removes everything it wrote", .who = Who::Root,
+     .args = {"udev", "uninstall"},
+     .planted = {{UNIT_PATHS[0], LOGIN_HEAD},
+                 {UNIT_PATHS[1], PLUG_HEAD},
+                 {UNIT_PATHS[2], "", UNIT_PATHS[0]},
+                 {UNIT_PATHS[3], RESUME_HEAD},
+                 {UNIT_PATHS[4], "", UNIT_PATHS[3]}, {UNIT_PATHS[5], "", UNIT_PATHS[3]},
+                 {UNIT_PATHS[6], "", UNIT_PATHS[3]}, {UNIT_PATHS[7], "", UNIT_PATHS[3]}},
+     .out = removed_all(), .err = "", .status = 0, .units = "",
+     .records = RELOAD_NO_RULE + TRIGGER_NO_RULE + DAEMON_RELOAD, .etc = Etc::Rule},
+    {.name = "uninstall leaves what orlix did not write", .who = Who::Root,
+     .args = {"udev", "uninstall"},
+     .planted = {{UNIT_PATHS[0], FOREIGN_UNIT}, {UNIT_PATHS[2], "", "/elsewhere/orlix-apply.service"},
+                 {UNIT_PATHS[3], "", "/etc/hostname"}, {UNIT_PATHS[4], FOREIGN_UNIT},
+                 {UNIT_PATHS[1], PLUG_HEAD}},
+     .out = "Removed " + UNIT_PATHS[1] + "\n", .err = "", .status = 0,
+     .units = UNIT_PATHS[2] + " 777 l /elsewhere/orlix-apply.service\n" + UNIT_PATHS[0] +
+              " 644 f \n" + UNIT_PATHS[3] + " 777 l /etc/hostname\n" + UNIT_PATHS[4] + " 644 f \n",
+     .records = RELOAD_NO_RULE + TRIGGER_NO_RULE},
+};
+// clang-format on
+
+class UdevUnits : public testing::TestWithParam<UnitsCase> {};
+
+TEST_P(UdevUnits, FilesLinksAndExternalRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const UnitsCase& c = GetParam();
+    const Sandbox box(c.etc, c.setup);
+    for (const Planted& p : c.planted) box.plant(p.path, p.content, p.link);
+    const Completed r = box.run(c.who, c.args, "y\n");
+    EXPECT_EQ(r.out, c.out) << "standard output";
+    EXPECT_EQ(r.err, c.err) << "standard error";
+    EXPECT_EQ(r.status, c.status) << "exit status";
+    EXPECT_EQ(sorted_lines(box.units_list()), sorted_lines(c.units))
+        << "orlix entries under /etc/systemd afterwards";
+    EXPECT_EQ(box.records(), expand(c.records)) << "udevadm, systemctl and sudo runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Udev, UdevUnits, testing::ValuesIn(UNITS_CASES), [](const auto& info) {
+    return case_name({info.param.name, {}, {}, {}});
+});
+
+// The units run the binary that installed them, wherever it was unpacked (here under a
+// directory with a blank), and systemd's own checker takes every one of them as written.
+TEST(UdevUnitsRun, UnitsNameThisBinaryAndPassSystemdVerify) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    if (::access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze";
+    const std::string verify =
+        "\"$@\" >/dev/null || exit; export XDG_RUNTIME_DIR=/run/verify; /bin/mkdir -m 700 "
+        "/run/verify; "
+        "cd /etc/systemd; /usr/bin/systemd-analyze --user --man=no verify "
+        "user/orlix-apply.service user/orlix-apply@hidraw3.service >>" +
+        TEST_DIR + "/verify 2>&1 || echo user units failed >>" + TEST_DIR +
+        "/verify; "
+        "/usr/bin/systemd-analyze --man=no verify system/orlix-resume.service >>" +
+        TEST_DIR + "/verify 2>&1 || echo resume unit failed >>" + TEST_DIR + "/verify";
+    const Sandbox box(Etc::EmptyRulesDir,
+                      {.units_packaged = false, .launcher = {"/bin/sh", "-c", verify, "sh"}});
+    const Completed r = box.run(Who::Root, {"udev", "install"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(box.test_file("verify"), "");
+    const std::string exe = "ExecStart=\"" + ORLIX_IN_SANDBOX + "\" apply";
+    const auto login = box.unit_file("orlix-apply.service").value_or("");
+    const auto plug = box.unit_file("orlix-apply@.service").value_or("");
+    EXPECT_NE(login.find("\n" + exe + "\n"), std::string::npos) << login;
+    EXPECT_NE(plug.find("\n" + exe + " --node %I\n"), std::string::npos) << plug;
+    EXPECT_NE(login.find("\nWantedBy=default.target\n"), std::string::npos) << login;
+    const auto resume = box.unit_file("orlix-resume.service").value_or("");
+    EXPECT_NE(resume.find("\nAfter=suspend.target hibernate.target hybrid-sleep.target "
+                          "suspend-then-hibernate.target\n"),
+              std::string::npos)
+        << resume;
+}
+
+// install, show, uninstall, show on one machine: what show names is what install wrote, and
+// uninstall leaves nothing behind.
+TEST(UdevUnitsRun, InstallShowUninstallShow) {
+    if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
+    const Sandbox box(Etc::EmptyRulesDir, {.units_packaged = false});
+    const std::string shown = "\nDestination: " + RULES + "\nInstalled:   ";
+    Completed r = box.run(Who::Root, {"udev", "install"}, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = box.run(Who::User, {"udev", "show"}, "");
+    EXPECT_EQ(r.err, shown + "true\n" + unit_lines(UNIT_PATHS));
+    r = box.run(Who::User, {"udev", "show", "--json"}, "");
+    EXPECT_EQ(nlohmann::json::parse(r.out, nullptr, false),
+              state_document(true, false, false, false, true));
+    r = box.run(Who::Root, {"udev", "uninstall"}, "");
+    EXPECT_EQ(r.out, removed_all());
+    r = box.run(Who::User, {"udev", "show"}, "");
+    EXPECT_EQ(r.err, shown + "false\n" + unit_lines({}));
+    EXPECT_EQ(box.units_list(), "");
+    EXPECT_EQ(box.rules_dir(), EMPTY);
+}
+
 // ---- show ---------------------------------------------------------------------------------
 
 struct ShowCase {
@@ -799,6 +1135,9 @@ struct ShowCase {
 };
 
 const std::string PACKAGED_LINE = "Packaged:    " + PACKAGED + " (from the orlix package)\n";
+const std::string UNITS_PACKAGED_LINE =
+    "Units:       /usr/lib/systemd/user/orlix-apply@.service and the others are the orlix "
+    "package's; `orlix udev install` writes none\n";
 const std::string LEGACY_LINE =
     "Legacy:      " + LEGACY + " (grants nothing; `orlix udev install` removes it)\n";
 
@@ -839,8 +1178,8 @@ TEST_P(UdevShow, BodyOnStdoutStatusOnStderr) {
     const Sandbox box(c.etc, {.packaged = c.packaged});
     const Completed r = box.run(Who::User, c.args, "");
     EXPECT_EQ(r.out, RULE);
-    EXPECT_EQ(r.err,
-              fmt::format("\nDestination: {}\nInstalled:   {}\n{}", RULES, c.installed, c.more));
+    EXPECT_EQ(r.err, fmt::format("\nDestination: {}\nInstalled:   {}\n{}{}{}", RULES, c.installed,
+                                 c.more, UNITS_PACKAGED_LINE, unit_lines({})));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(box.records(), "");
 }
@@ -849,14 +1188,6 @@ INSTANTIATE_TEST_SUITE_P(Udev, UdevShow, testing::ValuesIn(SHOW_CASES), [](const
     return case_name({info.param.name, {}, {}, {}});
 });
 
-/// The document of `udev show --json`, which install and uninstall give too.
-nlohmann::json state_document(bool installed, bool legacy = false, bool packaged = false) {
-    return {{"rule", RULE},
-            {"destination", RULES},
-            {"installed", installed},
-            {"legacy", legacy},
-            {"packaged", packaged}};
-}
 
 TEST_P(UdevShow, JsonDocument) {
     if (::geteuid() != 0) GTEST_SKIP() << NEEDS_ROOT;
@@ -886,14 +1217,20 @@ TEST(UdevRoundTrip, MigrateShowUninstallShow) {
         int status;
     };
     const std::string shown = "\nDestination: " + RULES + "\n";
+    const std::string UNITS_NONE = UNITS_PACKAGED_LINE + unit_lines({});
     const std::vector<Step> steps = {
-        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n" + LEGACY_LINE, 0},
+        {Who::User,
+         {"udev", "show"},
+         "",
+         RULE,
+         shown + "Installed:   false\n" + LEGACY_LINE + UNITS_NONE,
+         0},
         {Who::Root, {"udev", "install"}, "", LEGACY_REMOVED + INSTALLED, "", 0},
-        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   true\n", 0},
+        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   true\n" + UNITS_NONE, 0},
         {Who::User, {"udev", "uninstall"}, "n\n", "", ASK + REFUSED_UNINSTALL, 1},
         {Who::Root, {"udev", "install"}, "", INSTALLED, "", 0},
         {Who::Root, {"udev", "uninstall"}, "", REMOVED, "", 0},
-        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n", 0},
+        {Who::User, {"udev", "show"}, "", RULE, shown + "Installed:   false\n" + UNITS_NONE, 0},
         {Who::Root, {"udev", "uninstall"}, "", NOT_PRESENT, "", 0},
     };
     const Sandbox box(Etc::Legacy);

@@ -57,6 +57,24 @@ if [ -f "$rule" ]; then
 else
     fail "orlix ships no /usr/lib/udev/rules.d/70-orlix.rules"
 fi
+# The units: the user units and the resume unit, the very texts `orlix udev install` writes for
+# /usr/bin/orlix (install.units checks them further), enabled through links as a package does.
+units=$(cd "$scratch" && find usr/lib/systemd \( -type f -o -type l \) -printf '%p %m %y %l\n' | sort)
+want_units=$(sort <<'UNITS'
+usr/lib/systemd/system/hibernate.target.wants/orlix-resume.service 777 l ../orlix-resume.service
+usr/lib/systemd/system/hybrid-sleep.target.wants/orlix-resume.service 777 l ../orlix-resume.service
+usr/lib/systemd/system/orlix-resume.service 644 f 
+usr/lib/systemd/system/suspend-then-hibernate.target.wants/orlix-resume.service 777 l ../orlix-resume.service
+usr/lib/systemd/system/suspend.target.wants/orlix-resume.service 777 l ../orlix-resume.service
+usr/lib/systemd/user/default.target.wants/orlix-apply.service 777 l ../orlix-apply.service
+usr/lib/systemd/user/orlix-apply.service 644 f 
+usr/lib/systemd/user/orlix-apply@.service 644 f 
+UNITS
+)
+[ "$units" = "$want_units" ] || fail "the packaged units differ (< expected, > packaged):
+$(diff <(echo "$want_units") <(echo "$units"))"
+grep -qx 'ExecStart=/usr/bin/orlix apply --node %I' "$scratch/usr/lib/systemd/user/orlix-apply@.service" ||
+    fail "the packaged plug-in unit does not run /usr/bin/orlix"
 # The licence and the notices of what the program contains, where Debian looks for them.
 cmp -s "$scratch/usr/share/doc/orlix/copyright" "$source_dir/orlix-cli/packaging/copyright" ||
     fail "orlix ships no /usr/share/doc/orlix/copyright with the project's notices"
@@ -64,9 +82,14 @@ control="$work/orlix-control"
 rm -rf "$control" "$work/fake-bin" "$work/no-bin"
 dpkg-deb -e "$out/orlix_${project_version}_${arch}.deb" "$control"
 mkdir -p "$work/fake-bin" "$work/no-bin"
-printf '#!/bin/sh\necho "udevadm $*" >>"%s"\n' "$work/udevadm.log" >"$work/fake-bin/udevadm"
-chmod +x "$work/fake-bin/udevadm"
-# script  argument  udevadm runs
+for tool in udevadm systemctl; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$work/udevadm.log" >"$work/fake-bin/$tool"
+    chmod +x "$work/fake-bin/$tool"
+done
+# systemd reads its units again only where it runs: the machine's /run tells.
+daemon_reload=
+[ -d /run/systemd/system ] && daemon_reload=$'\nsystemctl daemon-reload'
+# script  argument  udevadm (and systemctl) runs
 while read -r script arg runs; do
     [ -x "$control/$script" ] || { fail "orlix has no executable $script"; continue; }
     for bin in fake-bin no-bin; do
@@ -74,7 +97,9 @@ while read -r script arg runs; do
         PATH="$work/$bin" /bin/sh "$control/$script" "$arg" ||
             fail "$script $arg fails with PATH=$bin"
         want=
-        if [ "$bin" = fake-bin ] && [ "$runs" = reload ]; then want="udevadm control --reload"; fi
+        if [ "$bin" = fake-bin ] && [ "$runs" = reload ]; then
+            want="udevadm control --reload$daemon_reload"
+        fi
         got=$(cat "$work/udevadm.log" 2>/dev/null || true)
         [ "$got" = "$want" ] || fail "$script $arg with PATH=$bin ran [$got], not [$want]"
     done

@@ -99,6 +99,38 @@ for args in list info "dpi 800" "--json list"; do
         "$want_status" "$want_out" "$(cat "$work/want-err")"
     cmp -s "$work/reports" "$work/want-reports" || fail "$args: reports written differ"
 done
+# `orlix udev install` from where the archive was unpacked: the units it writes run this very
+# binary, its path (with its blank) quoted as systemd reads it. The root's udevadm and systemctl
+# succeed and do nothing; no systemd runs there, so only udev is reloaded.
+mkdir -p "$root/usr/bin"
+cp -L /bin/true "$root/usr/bin/udevadm"
+cp -L /bin/true "$root/usr/bin/systemctl"
+out=$(in_root "$root" udev install 2>"$work/err") && status=0 || status=$?
+units="/etc/systemd/user/orlix-apply.service /etc/systemd/user/orlix-apply@.service
+/etc/systemd/user/default.target.wants/orlix-apply.service /etc/systemd/system/orlix-resume.service
+/etc/systemd/system/suspend.target.wants/orlix-resume.service
+/etc/systemd/system/hibernate.target.wants/orlix-resume.service
+/etc/systemd/system/hybrid-sleep.target.wants/orlix-resume.service
+/etc/systemd/system/suspend-then-hibernate.target.wants/orlix-resume.service"
+want="Installed /etc/udev/rules.d/70-orlix-userspace.rules"
+for u in $units; do want+=$'\n'"Installed $u"; done
+want+=$'\n'"Replug the device or reboot if it was already connected."
+check "udev install" "$status" "$out" "$(cat "$work/err")" 0 "$want" ""
+grep -qx "ExecStart=\"$home/bin/orlix\" apply" "$root/etc/systemd/user/orlix-apply.service" ||
+    fail "the login unit does not run $home/bin/orlix"
+grep -qx "ExecStart=\"$home/bin/orlix\" apply --node %I" "$root/etc/systemd/user/orlix-apply@.service" ||
+    fail "the plug-in unit does not run $home/bin/orlix"
+[ "$(readlink "$root/etc/systemd/user/default.target.wants/orlix-apply.service")" = \
+    /etc/systemd/user/orlix-apply.service ] || fail "the login unit is not enabled"
+for target in suspend hibernate hybrid-sleep suspend-then-hibernate; do
+    [ "$(readlink "$root/etc/systemd/system/$target.target.wants/orlix-resume.service")" = \
+        /etc/systemd/system/orlix-resume.service ] || fail "the resume unit is not wanted by $target"
+done
+out=$(in_root "$root" udev uninstall 2>"$work/err") && status=0 || status=$?
+[ "$status" = 0 ] || fail "udev uninstall: status $status: $(cat "$work/err")"
+left=$(cd "$root/etc" && find . -name 'orlix*' -o -name '*orlix-userspace*')
+[ -z "$left" ] || fail "udev uninstall left $(echo $left)"
+
 # The serial is the kernel's, decoded by the program itself, without any locale.
 grep -qx "Razer Cobra (1532:00a3) iface=0 serial=caf$(printf '\303\251')" \
     <(sim_run /dev/null "$chroot_bin" "$sim_root" "$home/bin/orlix" list 2>&1) ||

@@ -2,7 +2,7 @@
 # Makes the release archive with scripts/release (which builds the portable preset in its own
 # build directory) and checks its layout: one top directory named after the version and the
 # machine, an install prefix below it with the program, its documents, the reference copy of the
-# access rule and the notices, and nothing of the development package.
+# access rule and the notices, and nothing of the development package and no unit.
 . "$(dirname "$0")/common.sh"
 case " $cxx_flags $linker_flags " in
 *-fsanitize*) skip "sanitizer build: the release archive is made and checked by the release suite" ;;
@@ -30,6 +30,10 @@ outside=$(grep -v "^$top/" <<<"$members" || true)
 [ -z "$outside" ] || fail "members outside $top/: $(echo $outside)"
 development=$(grep -E "^$top/(include/|lib/.*\.a$|lib/cmake/|lib/pkgconfig/)" <<<"$members" || true)
 [ -z "$development" ] || fail "development files in the archive: $(echo $development)"
+# Units would name the path the archive was built for, not where it is unpacked: `orlix udev
+# install` writes them, naming the binary that runs it.
+units=$(grep -E "\.service$|/systemd/" <<<"$members" || true)
+[ -z "$units" ] || fail "units in the archive: $(echo $units)"
 
 listing=$(tar --numeric-owner -tvzf "$archive")
 ! grep -vq ' 0/0 ' <<<"$listing" || fail "members not owned by 0/0: $(grep -v ' 0/0 ' <<<"$listing")"

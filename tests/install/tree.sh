@@ -28,9 +28,16 @@ expected=(
 if [ "$sim_built" = 1 ]; then
     expected+=("$bindir/orlix-sim" "$mandir/man1/orlix-sim.1.gz")
 fi
-# The user units, where systemd looks under every prefix (lib, not the multiarch libdir).
-expected+=("lib/systemd/user/orlix-apply.service" "lib/systemd/user/orlix-apply@.service"
-           "lib/systemd/user/default.target.wants/orlix-apply.service")
+# The units name the installed program: only a package (prefix /usr) carries them; every other
+# install gets them from `orlix udev install`, which names the binary that runs it.
+if [ "$prefix" = /usr ]; then
+    expected+=("lib/systemd/user/orlix-apply.service" "lib/systemd/user/orlix-apply@.service"
+               "lib/systemd/user/default.target.wants/orlix-apply.service"
+               "lib/systemd/system/orlix-resume.service")
+    for target in suspend hibernate hybrid-sleep suspend-then-hibernate; do
+        expected+=("lib/systemd/system/$target.target.wants/orlix-resume.service")
+    done
+fi
 expected+=("$docdir/LICENSE" "$docdir/copyright")
 # udev reads the rules of packages from /usr/lib only; elsewhere the rule is for reference.
 if [ "$prefix" = /usr ]; then
