@@ -4,15 +4,15 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
-#include "profile/profile.hpp"
 #include "threshold_text.hpp"
 
 namespace orlix {
 
 CommandResult run_battery(const CommandContext& context, const BatteryArgs&) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
-    auto battery = hid::get_battery(*device);
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
+    auto battery = hid::get_battery(device);
     if (!battery) return CommandError::from(battery.error());
     if (context.output.json) return context.output.emit(documents::battery(*battery));
     fmt::print("Level:     {}%\nCharging:  {}\nThreshold: {}%\n", battery->level,
@@ -21,18 +21,19 @@ CommandResult run_battery(const CommandContext& context, const BatteryArgs&) {
 }
 
 CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
     if (args.percent) {
         // The mouse holds only part of the range: what is told is the percent sent.
-        auto sent = hid::set_low_battery_threshold(*device, *args.percent);
+        auto sent = hid::set_low_battery_threshold(device, *args.percent);
         if (!sent) return CommandError::from(sent.error());
-        if (auto saved = profile::record(context, *device, args); !saved) return saved;
+        context.outcome.set = Setting{setting::Threshold{*args.percent}};
         if (context.output.json) return context.output.emit(documents::threshold(*sent));
-        fmt::print("Low-battery threshold set to {}\n", threshold_text(*args.percent));
-        return {};
+        return context.output.confirm(
+            fmt::format("Low-battery threshold set to {}\n", threshold_text(*args.percent)));
     }
-    auto battery = hid::get_battery(*device);
+    auto battery = hid::get_battery(device);
     if (!battery) return CommandError::from(battery.error());
     if (context.output.json) return context.output.emit(documents::threshold(battery->threshold));
     fmt::print("{}%\n", battery->threshold);

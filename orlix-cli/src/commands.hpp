@@ -1,7 +1,8 @@
 #pragma once
 // The subcommand handlers. Each prints its results on standard output, or leaves them as a JSON
 // document in the Output when --json was given, and returns success or one CommandError for the
-// entry point.
+// entry point. A setting command given a value leaves its confirmation in the Output too, and
+// what it set in the Outcome: the entry point records it when --save asks for it.
 
 #include <span>
 

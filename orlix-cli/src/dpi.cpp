@@ -6,22 +6,23 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
-#include "profile/profile.hpp"
 #include "values.hpp"
 
 namespace orlix {
 
 CommandResult run_dpi(const CommandContext& context, const DpiArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
     if (args.dpi) {
-        if (auto set = hid::set_dpi(*device, *args.dpi); !set) return CommandError::from(set.error());
-        if (auto saved = profile::record(context, *device, args); !saved) return saved;
+        if (auto set = hid::set_dpi(device, *args.dpi); !set) {
+            return CommandError::from(set.error());
+        }
+        context.outcome.set = Setting{setting::Dpi{*args.dpi}};
         if (context.output.json) return context.output.emit(documents::dpi({*args.dpi, *args.dpi}));
-        fmt::print("DPI set to {}\n", *args.dpi);
-        return {};
+        return context.output.confirm(fmt::format("DPI set to {}\n", *args.dpi));
     }
-    auto dpi = hid::get_dpi(*device);
+    auto dpi = hid::get_dpi(device);
     if (!dpi) return CommandError::from(dpi.error());
     if (context.output.json) return context.output.emit(documents::dpi(*dpi));
     fmt::print("{}x{}\n", dpi->x, dpi->y);
@@ -29,8 +30,9 @@ CommandResult run_dpi(const CommandContext& context, const DpiArgs& args) {
 }
 
 CommandResult run_stages(const CommandContext& context, const StagesArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
     if (args.active) {
         if (args.stages.empty()) {
             return CommandError::plain("at least one stage value (e.g. 800x800) is required");
@@ -41,19 +43,19 @@ CommandResult run_stages(const CommandContext& context, const StagesArgs& args) 
             if (!stage) return std::move(stage).error();
             stages.push_back(*stage);
         }
-        if (auto set = hid::set_dpi_stages(*device, *args.active, stages); !set) {
+        if (auto set = hid::set_dpi_stages(device, *args.active, stages); !set) {
             return CommandError::from(set.error());
         }
-        if (auto saved = profile::record(context, *device, args); !saved) return saved;
+        context.outcome.set = Setting{setting::Stages{*args.active, stages}};
         if (context.output.json) {
             return context.output.emit(documents::stages(*args.active, stages));
         }
-        fmt::print("DPI stages updated, active = stage {}\n", *args.active);
-        return {};
+        return context.output.confirm(
+            fmt::format("DPI stages updated, active = stage {}\n", *args.active));
     }
     if (!args.stages.empty()) return CommandError::plain("--active is required when writing stages");
 
-    auto read = hid::get_dpi_stages(*device);
+    auto read = hid::get_dpi_stages(device);
     if (!read) return CommandError::from(read.error());
     if (context.output.json) {
         return context.output.emit(documents::stages(read->active, read->stages()));

@@ -11,6 +11,7 @@
 #include "logging.hpp"
 #include "parser.hpp"
 #include "profile/profile.hpp"
+#include "setting.hpp"
 #include "streams.hpp"
 #include "vid_pid.hpp"
 #include "watch.hpp"
@@ -27,7 +28,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output& output) {
-    if (cli.save && !profile::recordable(cli.command)) {
+    if (cli.save && !sets_a_value(cli.command)) {
         return CommandError::plain(
             "--save records a setting: use it with a setting command and the value to set");
     }
@@ -47,8 +48,11 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
         if (!parsed) return CommandError::from(parsed.error());
         target = *parsed;
     }
-    const CommandContext ctx{*hid, target, output, cli.profile, cli.save};
-    return std::visit(
+    Outcome outcome;
+    const CommandContext ctx{*hid, target, output, outcome, cli.profile};
+    // A check of the profile before anything is sent with --save belongs here: open_step(ctx)
+    // opens the mouse for it, and the command then uses that same mouse.
+    CommandResult result = std::visit(
         Overloaded{
             [&](const ListArgs&) { return run_list(*hid, output); },
             [&](const InfoArgs&) { return run_info(ctx); },
@@ -69,6 +73,13 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
             [&](const UdevArgs& a) { return run_udev(a, argv, output); },
         },
         cli.command);
+    if (!result || !cli.save || !outcome.set) return result;
+    // The mouse took the setting; its confirmation waits in `output` for the profile's update.
+    if (auto saved = profile::record(ctx, *outcome.device, *outcome.set); !saved) {
+        output.document.clear();
+        return saved;
+    }
+    return result;
 }
 
 int run_command(int argc, const char* const* argv) {
@@ -82,9 +93,11 @@ int run_command(int argc, const char* const* argv) {
     const Cli& cli = std::get<Cli>(parsed);
     logging::init(cli.verbose);
 
-    Output output{cli.json, {}};
+    Output output{cli.json, {}, {}};
     CommandResult result = dispatch(cli, {argv, static_cast<std::size_t>(argc)}, output);
     if (result) {
+        // Printed through {fmt}, whose failed write reports its cause (no space left, say).
+        if (!output.confirmation.empty()) fmt::print("{}", output.confirmation);
         // Checked with the rest of standard output when the run ends.
         std::fwrite(output.document.data(), 1, output.document.size(), stdout);
         return 0;

@@ -164,7 +164,7 @@ CommandResult run_info(const CommandContext& context) {
     auto opened = open_step(context);
     if (!opened) return std::move(opened).error();
     InfoReport report;
-    report.model = &opened->spec();
+    report.model = &opened->get().spec();
     const bool text = !context.output.json;
     CommandResult read = read_info(*opened, report, [&](Line line) {
         if (text) print_line(report, line);

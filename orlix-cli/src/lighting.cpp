@@ -6,7 +6,6 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
-#include "profile/profile.hpp"
 #include "text.hpp"
 #include "values.hpp"
 
@@ -118,22 +117,22 @@ hid::Result<const hid::Zone*, CommandError> resolve_zone(const hid::DeviceSpec& 
 }
 
 CommandResult run_brightness(const CommandContext& context, const BrightnessArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
-    auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
+    auto zone = resolve_zone(device.spec(), args.zone, args.zone_typed);
     if (!zone) return std::move(zone).error();
     if (args.value) {
-        if (auto set = hid::set_brightness(*device, **zone, *args.value); !set) {
+        if (auto set = hid::set_brightness(device, **zone, *args.value); !set) {
             return CommandError::from(set.error());
         }
-        if (auto saved = profile::record(context, *device, args, (*zone)->name); !saved) return saved;
+        context.outcome.set = Setting{setting::Brightness{*args.value}, (*zone)->name};
         if (context.output.json) {
             return context.output.emit(documents::brightness((*zone)->name, *args.value));
         }
-        fmt::print("Brightness set to {}\n", *args.value);
-        return {};
+        return context.output.confirm(fmt::format("Brightness set to {}\n", *args.value));
     }
-    auto value = hid::get_brightness(*device, **zone);
+    auto value = hid::get_brightness(device, **zone);
     if (!value) return CommandError::from(value.error());
     if (context.output.json) {
         return context.output.emit(documents::brightness((*zone)->name, *value));
@@ -143,17 +142,18 @@ CommandResult run_brightness(const CommandContext& context, const BrightnessArgs
 }
 
 CommandResult run_effect(const CommandContext& context, const EffectArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
-    if (args.kind == EffectKind::Custom) return run_custom(context, *device, args);
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
+    if (args.kind == EffectKind::Custom) return run_custom(context, device, args);
     auto effect = build_effect(args);
     if (!effect) return std::move(effect).error();
-    auto zone = resolve_zone(device->spec(), args.zone, args.zone_typed);
+    auto zone = resolve_zone(device.spec(), args.zone, args.zone_typed);
     if (!zone) return std::move(zone).error();
-    if (auto set = hid::set_effect(*device, **zone, *effect); !set) {
+    if (auto set = hid::set_effect(device, **zone, *effect); !set) {
         return CommandError::from(set.error());
     }
-    if (auto saved = profile::record(context, *device, args, (*zone)->name); !saved) return saved;
+    context.outcome.set = Setting{setting::Effect{args.kind, *effect}, (*zone)->name};
     if (context.output.json) {
         return context.output.emit(documents::effect(args.kind, (*zone)->name, *effect));
     }

@@ -8,7 +8,6 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "grammar.hpp"
-#include "profile/profile.hpp"
 
 namespace orlix {
 
@@ -45,21 +44,22 @@ std::string_view switch_word(bool on) {
 }
 
 CommandResult run_scroll(const CommandContext& context, const ScrollArgs& args) {
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
     if (args.setting) {
-        if (auto set = set_scroll(*device, *args.setting, args.on); !set) {
+        if (auto set = set_scroll(device, *args.setting, args.on); !set) {
             return CommandError::from(set.error());
         }
-        if (auto saved = profile::record(context, *device, args); !saved) return saved;
+        context.outcome.set = Setting{setting::Scroll{*args.setting, args.on}};
         if (context.output.json) {
             return context.output.emit(documents::scroll_setting(*args.setting, args.on));
         }
-        fmt::print("{} {}\n", CONFIRMATIONS[static_cast<std::size_t>(*args.setting)],
-                   grammar::scroll_words(*args.setting)[args.on]);
-        return {};
+        return context.output.confirm(
+            fmt::format("{} {}\n", CONFIRMATIONS[static_cast<std::size_t>(*args.setting)],
+                        grammar::scroll_words(*args.setting)[args.on]));
     }
-    auto scroll = hid::get_scroll(*device);
+    auto scroll = hid::get_scroll(device);
     if (!scroll) return CommandError::from(scroll.error());
     if (context.output.json) return context.output.emit(documents::scroll(*scroll));
     fmt::print("Mode:         {}\nAcceleration: {}\nSmart reel:   {}\n",

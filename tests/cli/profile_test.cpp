@@ -632,6 +632,16 @@ brightness.scroll = 9
                      .mice = {LANCEHEAD},
                      .reports = frame(0xff, 0x07, 0x03, 0x02, "00 78")},
                     "x = 1\n"},
+        // The command's document waits for the profile's update, as its text does.
+        ProfileCase{{.name = "--save into a broken file prints no document",
+                     .args = {"--profile", "{P}", "--json", "--save", "brightness", "logo", "7"},
+                     .out = "",
+                     .err = "Error: the mouse took the setting, but the profile was not updated\n"
+                            "\nCaused by:\n    {P}:1: unknown key x\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x04, 0x03, "01 04 07")},
+                    "x = 1\n"},
         // A layout the in-place edit cannot follow: the file is written anew, and says so.
         ProfileCase{{.name = "--save into a sub-table rewrites the file",
                      .args = {"--profile", "{P}", "--save", "effect", "none", "scroll"},

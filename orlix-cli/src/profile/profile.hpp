@@ -10,6 +10,7 @@
 #include "cli.hpp"
 #include "context.hpp"
 #include "orlix/hid/transport.hpp"
+#include "setting.hpp"
 
 namespace orlix::profile {
 
@@ -27,12 +28,8 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args);
 hid::Result<bool, CommandError> watch_wanted(const CommandContext& context, const std::string& node);
 CommandResult run_save(const CommandContext& context, const SaveArgs& args);
 
-/// Whether --save can record what `command` does: a setting command given a value.
-bool recordable(const CliCommand& command);
-
-/// With --save: records the setting that `command` has just written to `device` in that
-/// mouse's entry; `zone` is the lighting zone it wrote. Does nothing without --save.
+/// With --save: records `set`, which a command has just set on `device`, in that mouse's entry.
 CommandResult record(const CommandContext& context, const hid::DeviceHandle& device,
-                     const CliCommand& command, std::string_view zone = {});
+                     const Setting& set);
 
 }  // namespace orlix::profile

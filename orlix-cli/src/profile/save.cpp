@@ -19,20 +19,21 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
     if (!profile) return std::move(profile).error();
     const Profile& p = **profile;
 
-    auto device = open_step(context);
-    if (!device) return std::move(device).error();
-    const hid::DeviceSpec& spec = device->spec();
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
+    const hid::DeviceSpec& spec = device.spec();
 
     std::optional<std::string> serial;
     if (args.serial) {
-        auto read = hid::get_serial(*device);
+        auto read = hid::get_serial(device);
         if (!read) {
             return CommandError::wrap("cannot read the mouse's serial number",
                                       CommandError::from(read.error()));
         }
         serial = std::move(*read);
     } else {
-        serial = serial_if_needed(p, *device);
+        serial = serial_if_needed(p, device);
     }
 
     toml::table fresh;
@@ -42,7 +43,7 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
         if (row.read == nullptr) continue;
         // A model without the setting has nothing to save.
         if (!row.held(spec)) continue;
-        if (auto read = row.read(*device, row.key, fresh); !read) {
+        if (auto read = row.read(device, row.key, fresh); !read) {
             left_out.emplace_back(row.key);
             fmt::print(stderr, "Warning: {} not saved: {}\n", row.key,
                        CommandError::from(read.error()).message);
