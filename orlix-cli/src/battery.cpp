@@ -28,7 +28,7 @@ CommandResult run_threshold(const CommandContext& context, const ThresholdArgs& 
         // The mouse holds only part of the range: what is told is the percent sent.
         auto sent = hid::set_low_battery_threshold(device, *args.percent);
         if (!sent) return CommandError::from(sent.error());
-        context.outcome.set = Setting{setting::Threshold{*args.percent}};
+        context.outcome.set = Setting{setting::Threshold{*sent}};
         if (context.output.json) return context.output.emit(documents::threshold(*sent));
         return context.output.confirm(
             fmt::format("Low-battery threshold set to {}\n", threshold_text(*args.percent)));

@@ -92,7 +92,7 @@ CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& s
             }
         }
     }
-    if (model.dpi && model.dpi->max_stages != 0) {
+    if (hid::has_stage_commands(model)) {
         auto stages = best_effort(hid::get_dpi_stages(device));
         if (!stages) return std::move(stages).error();
         r.stages = *stages;

@@ -230,6 +230,10 @@ std::string_view mouse_name(std::string_view model_name) {
     return model_name.substr(0, open);
 }
 
+bool has_stage_commands(const DeviceSpec& spec) {
+    return spec.dpi && spec.dpi->max_stages != 0;
+}
+
 const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid) {
     for (const DeviceSpec& spec : CATALOGUE) {
         if (spec.vid == vid && spec.pid == pid) return &spec;

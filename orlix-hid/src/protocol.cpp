@@ -170,24 +170,15 @@ Result<Dpi> read_dpi(const DpiSpec& spec, const Report& answer) {
     return dpi;
 }
 
-namespace {
-
-// A model without stage commands refuses them before anything is sent.
-bool has_stages(const DeviceSpec& spec) {
-    return spec.dpi && spec.dpi->max_stages != 0;
-}
-
-}  // namespace
-
 Result<Report> get_dpi_stages_request(const DeviceSpec& spec) {
-    if (!has_stages(spec)) return not_supported();
+    if (!has_stage_commands(spec)) return not_supported();
     return with_args(Report::request(spec.dpi->txn, CLASS_DPI, GET_STAGES, STAGES_SIZE), {STORAGE})
         .echoing(1);
 }
 
 Result<Report> set_dpi_stages_request(const DeviceSpec& spec, std::uint8_t active,
                                       std::span<const DpiStage> stages) {
-    if (!has_stages(spec)) return not_supported();
+    if (!has_stage_commands(spec)) return not_supported();
     const DpiSpec& dpi = *spec.dpi;
     // The frame holds five records; a longer list would be cut short and could leave the
     // active number pointing past what was written, so it is refused like any other count.

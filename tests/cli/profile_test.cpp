@@ -127,6 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
                      .mice = {LANCEHEAD},
                      .reports = FULL_REQUESTS},
                     FULL},
+        // The mouse keeps 5 to 25 %: the line tells the percent sent.
+        ProfileCase{{.name = "threshold moved into the mouse's range",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  threshold: 25% (the most this mouse keeps; asked 50%)\n",
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x07, 0x01, 0x01, "3f")},
+                    entry("threshold = 50\n")},
         ProfileCase{{.name = "one number sets both axes",
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  dpi: 1600\n",
@@ -660,6 +668,26 @@ brightness.scroll = 9
                     "p.toml",
                     "[[mouse]]\nids = [\"1532:0099\"]\n"
                     "scroll = { mode = \"free\", acceleration = true } # wheel\n"},
+        // What is recorded is the percent sent, as the confirmation says.
+        ProfileCase{{.name = "--save records the threshold sent",
+                     .args = {"--profile", "{P}", "--save", "threshold", "0"},
+                     .out = "Low-battery threshold set to 5% (the least this mouse keeps; asked "
+                            "0%)\n",
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x07, 0x01, 0x01, "0c")},
+                    entry("threshold = 20\n"),
+                    "p.toml",
+                    entry("threshold = 5\n")},
+        // No stage commands on the Mamba 2015: save has no stages to read, and says nothing of it.
+        ProfileCase{{.name = "save leaves out the stages a model lacks",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = "Saved poll, dpi, idle, threshold, brightness of Razer Mamba 2015 "
+                            "(Wired) to {P}\n",
+                     .mice = {"1532:0044"}},
+                    "",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0044\", \"1532:0045\"]\npoll = 1000\ndpi = 800\n"
+                    "idle = 300\nthreshold = 15\nbrightness = { matrix = 255 }\n"},
         // A profile kept in a dotfile repository through a link stays a link.
         ProfileCase{{.name = "--save through a link",
                      .args = {"--profile", "{D}/link.toml", "--save", "idle", "120"},

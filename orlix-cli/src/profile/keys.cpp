@@ -109,7 +109,7 @@ bool has_brightness(const hid::DeviceSpec& spec) {
 constexpr std::array<Row, 8> ROWS{{
     {"poll", plan_poll, read_number<hid::get_polling_rate>, has<&hid::DeviceSpec::polling>},
     {"dpi", plan_dpi, read_dpi, has<&hid::DeviceSpec::dpi>},
-    {"stages", plan_stages, read_stages, has<&hid::DeviceSpec::dpi>},
+    {"stages", plan_stages, read_stages, hid::has_stage_commands},
     {"idle", plan_idle, read_number<hid::get_idle_timeout>, has<&hid::DeviceSpec::idle>},
     {"threshold", plan_threshold, read_number<hid::get_low_battery_threshold>,
      has<&hid::DeviceSpec::battery>},

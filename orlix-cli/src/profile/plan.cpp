@@ -9,6 +9,7 @@
 
 #include "grammar.hpp"
 #include "lighting.hpp"
+#include "threshold_text.hpp"
 #include "values.hpp"
 
 namespace orlix::profile {
@@ -135,7 +136,8 @@ Done plan_threshold(const toml::node& node, const hid::DeviceSpec& spec, Steps& 
     auto request =
         hid::set_low_battery_threshold_request(spec, static_cast<std::uint8_t>(*percent));
     if (!request) return refused(node, "threshold", spec, request.error());
-    out.push_back({"threshold", fmt::format("{}%", *percent), one(*request)});
+    out.push_back(
+        {"threshold", threshold_text(static_cast<std::uint8_t>(*percent)), one(*request)});
     return {};
 }
 

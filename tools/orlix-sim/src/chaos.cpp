@@ -79,7 +79,7 @@ ChaosRead ChaosExchange::disturb(const Report& request, Report& answer) {
     if (status >= 920) {
         answer.status = rng_.byte();
     } else if (status >= 880) {
-        answer.status = static_cast<std::uint8_t>(rng_.below(2));  // 0x00 or 0x01: also success
+        answer.status = static_cast<std::uint8_t>(rng_.below(2));  // not ready, or "retry again"
     }
     if (rng_.chance(15)) answer.command_class = other_than(rng_, answer.command_class);
     if (rng_.chance(15)) answer.command_id = other_than(rng_, answer.command_id);

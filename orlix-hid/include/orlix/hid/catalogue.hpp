@@ -147,6 +147,9 @@ std::span<const DeviceSpec> catalogue();
 /// are one mouse reached another way; a colour or year edition keeps its parenthesis.
 std::string_view mouse_name(std::string_view model_name);
 
+/// Whether the model reads and writes DPI stages (a DPI group with a stage count above 0).
+bool has_stage_commands(const DeviceSpec& spec);
+
 /// The first record in catalogue order with exactly this vendor and product id, or nullptr.
 const DeviceSpec* find_spec(std::uint16_t vid, std::uint16_t pid);
 
