@@ -193,6 +193,44 @@ INSTANTIATE_TEST_SUITE_P(
              .mice = {LANCEHEAD + ",status=03@04:05"},
              .reports = DPI_1600},
             entry("dpi = 1600\n")},
+        // A mouse switched off, asleep or out of range behind its receiver answers status 04 to
+        // its first request: one line, nothing more sent, and no failure.
+        ProfileCase{{.name = "a mouse that is away",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0: away (switched off, asleep "
+                            "or out of range); nothing applied\n",
+                     .mice = {LANCEHEAD + ",status=04"},
+                     .reports = POLL_1000},
+                    entry("poll = 1000\ndpi = 1600\nidle = 300\n")},
+        ProfileCase{
+            {.name = "json says a mouse is away",
+             .args = {"--profile", "{P}", "--json", "apply"},
+             .out =
+                 R"j({"apply":[{"name":"Razer Lancehead (Wired)","id":"1532:0059","node":"/dev/hidraw0","away":true,"settings":[]}]})j"
+                 "\n",
+             .mice = {LANCEHEAD + ",status=04"},
+             .reports = POLL_1000},
+            entry("poll = 1000\ndpi = 1600\n")},
+        ProfileCase{{.name = "the other mice go on after one that is away",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0: away (switched off, asleep "
+                            "or out of range); nothing applied\n"
+                            "Razer Lancehead (Wired) on /dev/hidraw1\n  poll: 500 Hz\n",
+                     .mice = {LANCEHEAD + ",status=04", LANCEHEAD},
+                     .reports = POLL_500 + POLL_500},
+                    entry("poll = 500\n")},
+        // Gone after a setting went on: the rest fail as any setting does.
+        ProfileCase{{.name = "a mouse that goes away mid-apply",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  poll: 1000 Hz\n"
+                            "  dpi: failed: Razer Lancehead (Wired) does not answer: it is "
+                            "switched off, asleep or out of range of its receiver\n",
+                     .err = "Error: 1 of 2 settings could not be applied\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD + ",status=04@04:05"},
+                     .reports = POLL_1000 + DPI_1600},
+                    entry("poll = 1000\ndpi = 1600\n")},
         // Only the entry whose serial is this mouse's; the serial read is the one extra exchange.
         ProfileCase{{.name = "serial picks the entry",
                      .args = {"--profile", "{P}", "apply"},

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "file.hpp"
 #include "json.hpp"
@@ -13,6 +15,66 @@
 namespace orlix::profile {
 
 namespace {
+
+enum class Outcome { Applied, Failed, Skipped };
+
+/// What became of one key (or step) on one mouse.
+struct Line {
+    std::string key;
+    std::string value;  ///< as applied (Applied, Failed)
+    Outcome outcome;
+    std::string error;  ///< why (Failed, Skipped)
+};
+
+bool any_sent(const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+        if (l.outcome != Outcome::Skipped) return true;
+    }
+    return false;
+}
+
+constexpr std::string_view OUTCOME_NAMES[] = {"applied", "failed", "skipped"};
+
+/// One mouse: its line and one line per key in text, its object in the JSON document.
+void report(const Output& output, json::Writer& doc, const hid::DeviceSpec& spec,
+            const std::string& node, const std::vector<Line>& lines) {
+    if (!output.json) {
+        fmt::print("{} on {}\n", spec.name, node);
+        for (const Line& l : lines) {
+            if (l.outcome == Outcome::Applied) {
+                fmt::print("  {}: {}\n", l.key, l.value);
+            } else {
+                fmt::print("  {}: {}: {}\n", l.key, OUTCOME_NAMES[static_cast<int>(l.outcome)],
+                           l.error);
+            }
+        }
+        return;
+    }
+    doc.begin_object().key("name").string(spec.name).key("id").string(id_text(spec));
+    doc.key("node").string(node).key("settings").begin_array();
+    for (const Line& l : lines) {
+        doc.begin_object().key("key").string(l.key);
+        if (l.outcome != Outcome::Skipped && !l.value.empty()) doc.key("value").string(l.value);
+        doc.key("result").string(OUTCOME_NAMES[static_cast<int>(l.outcome)]);
+        if (l.outcome != Outcome::Applied) doc.key("error").string(l.error);
+        doc.end_object();
+    }
+    doc.end_array().end_object();
+}
+
+/// A mouse that did not answer its first request: switched off, asleep or out of range of its
+/// receiver. Not a failure: its settings go on when it is back and `apply` runs again.
+void report_away(const Output& output, json::Writer& doc, const hid::DeviceSpec& spec,
+                 const std::string& node) {
+    if (!output.json) {
+        fmt::print("{} on {}: away (switched off, asleep or out of range); nothing applied\n",
+                   spec.name, node);
+        return;
+    }
+    doc.begin_object().key("name").string(spec.name).key("id").string(id_text(spec));
+    doc.key("node").string(node).key("away").boolean(true).key("settings").begin_array();
+    doc.end_array().end_object();
+}
 
 CommandResult nothing_to_apply(Output& output) {
     if (output.json)
@@ -59,57 +121,48 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
         if (device) entry = entry_for(p, spec, serial_if_needed(p, *device));
         if (device && entry == nullptr) continue;  // its entries are for other serial numbers
         ++mice;
-        if (context.output.json) {
-            doc.begin_object().key("name").string(spec.name).key("id").string(id_text(spec));
-            doc.key("node").string(found.path).key("settings").begin_array();
-        } else {
-            fmt::print("{} on {}\n", spec.name, found.path);
-        }
         if (!device) {
             ++failed;
             ++total;
-            const std::string why = CommandError::from(device.error()).message;
-            if (context.output.json) {
-                doc.begin_object().key("key").string("open").key("result").string("failed");
-                doc.key("error").string(why).end_object().end_array().end_object();
-            } else {
-                fmt::print("  open: failed: {}\n", why);
-            }
+            report(context.output, doc, spec, found.path,
+                   {{"open", {}, Outcome::Failed, CommandError::from(device.error()).message}});
             continue;
         }
+        // What happened to each key is told once the mouse is done: a mouse that is away says
+        // so in one line instead.
+        std::vector<Line> lines;
+        bool away = false;
         for (const Row& row : ROWS) {
             const toml::node* value = entry->table->get(row.key);
             if (value == nullptr) continue;
             Steps steps;
             if (auto planned = row.plan(*value, spec, steps); !planned) {
                 // Another model of the entry takes the value; this one does not.
-                if (context.output.json) {
-                    doc.begin_object().key("key").string(row.key).key("result").string("skipped");
-                    doc.key("error").string(planned.error().what).end_object();
-                } else {
-                    fmt::print("  {}: skipped: {}\n", row.key, planned.error().what);
-                }
+                lines.push_back({std::string(row.key), {}, Outcome::Skipped, planned.error().what});
                 continue;
             }
             for (const Step& step : steps) {
-                ++total;
                 auto sent =
                     hid::transact_each(*device, {step.requests.begin(), step.requests.end()});
-                if (!sent) ++failed;
-                if (context.output.json) {
-                    doc.begin_object().key("key").string(step.key).key("value").string(step.value);
-                    doc.key("result").string(sent ? "applied" : "failed");
-                    if (!sent) doc.key("error").string(CommandError::from(sent.error()).message);
-                    doc.end_object();
-                } else if (sent) {
-                    fmt::print("  {}: {}\n", step.key, step.value);
-                } else {
-                    fmt::print("  {}: failed: {}\n", step.key,
-                               CommandError::from(sent.error()).message);
+                // Switched off, asleep or out of range before anything reached it: nothing to
+                // report per key, and no failure.
+                if (!sent && sent.error().kind() == hid::DeviceError::Kind::Away &&
+                    !any_sent(lines)) {
+                    away = true;
+                    break;
                 }
+                ++total;
+                if (!sent) ++failed;
+                lines.push_back({step.key, step.value, sent ? Outcome::Applied : Outcome::Failed,
+                                 sent ? std::string() : CommandError::from(sent.error()).message});
             }
+            if (away) break;
         }
-        if (context.output.json) doc.end_array().end_object();
+        if (away) {
+            report_away(context.output, doc, spec, found.path);
+        } else {
+            report(context.output, doc, spec, found.path, lines);
+        }
     }
     if (mice == 0) return nothing_to_apply(context.output);
     doc.end_array().end_object();
