@@ -148,8 +148,11 @@ std::string plug_unit(std::string_view orlix) {
         "{}"
         "\n"
         "[Service]\n"
-        "Type=oneshot\n"
-        "ExecStart={} apply --node %I\n"
+        "# With watch = true in the mouse's entry, apply stays and follows the mouse behind its\n"
+        "# receiver until the receiver is unplugged: the unit is started once the process runs,\n"
+        "# not when it ends, so no start timeout ends the watch and no start job waits on it.\n"
+        "Type=exec\n"
+        "ExecStart={} apply --node %I --watch\n"
         "{}"
         "{}",
         START_LIMIT, exec_path(orlix), RESTART, USER_SANDBOX);

@@ -698,6 +698,23 @@ brightness.scroll = 9
                     "p.toml",
                     "[[mouse]]\nids = [\"1532:0059\"]\neffect.logo = { kind = \"spectrum\" }\n"
                     "effect.scroll = { kind = \"none\" }\n"},
+        // watch is the user's choice, not a setting read from the mouse: both writers keep it.
+        ProfileCase{{.name = "save keeps watch",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = "Saved poll of Razer Abyssus 1800 to {P}\n",
+                     .mice = {"1532:0020,poll=125"}},
+                    "[[mouse]]\nids = [\"1532:0020\"]\nwatch = true\npoll = 500\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\nwatch = true\npoll = 125\n"},
+        ProfileCase{{.name = "a file written anew keeps watch",
+                     .args = {"--profile", "{P}", "--save", "effect", "none", "scroll"},
+                     .err = "Warning: {P}: the layout of the file could not be kept\n",
+                     .mice = {LANCEHEAD}},
+                    "[[mouse]]\nids = [\"1532:0059\"]\nwatch = true\n[mouse.effect]\n"
+                    "logo = { kind = \"spectrum\" }\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0059\"]\nwatch = true\n"
+                    "effect.logo = { kind = \"spectrum\" }\neffect.scroll = { kind = \"none\" }\n"},
         ProfileCase{{.name = "--save a scroll setting",
                      .args = {"--profile", "{P}", "--save", "scroll", "acceleration", "on"},
                      .out = "Scroll acceleration set to on\n",

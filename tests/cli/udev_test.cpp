@@ -1093,7 +1093,7 @@ TEST(UdevUnitsRun, UnitsNameThisBinaryAndPassSystemdVerify) {
     const auto login = box.unit_file("orlix-apply.service").value_or("");
     const auto plug = box.unit_file("orlix-apply@.service").value_or("");
     EXPECT_NE(login.find("\n" + exe + "\n"), std::string::npos) << login;
-    EXPECT_NE(plug.find("\n" + exe + " --node %I\n"), std::string::npos) << plug;
+    EXPECT_NE(plug.find("\n" + exe + " --node %I --watch\n"), std::string::npos) << plug;
     EXPECT_NE(login.find("\nWantedBy=default.target\n"), std::string::npos) << login;
     const auto resume = box.unit_file("orlix-resume.service").value_or("");
     EXPECT_NE(resume.find("\nAfter=suspend.target hibernate.target hybrid-sleep.target "

@@ -73,7 +73,7 @@ UNITS
 )
 [ "$units" = "$want_units" ] || fail "the packaged units differ (< expected, > packaged):
 $(diff <(echo "$want_units") <(echo "$units"))"
-grep -qx 'ExecStart=/usr/bin/orlix apply --node %I' "$scratch/usr/lib/systemd/user/orlix-apply@.service" ||
+grep -qx 'ExecStart=/usr/bin/orlix apply --node %I --watch' "$scratch/usr/lib/systemd/user/orlix-apply@.service" ||
     fail "the packaged plug-in unit does not run /usr/bin/orlix"
 # The licence and the notices of what the program contains, where Debian looks for them.
 cmp -s "$scratch/usr/share/doc/orlix/copyright" "$source_dir/orlix-cli/packaging/copyright" ||

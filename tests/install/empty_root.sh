@@ -118,7 +118,7 @@ want+=$'\n'"Replug the device or reboot if it was already connected."
 check "udev install" "$status" "$out" "$(cat "$work/err")" 0 "$want" ""
 grep -qx "ExecStart=\"$home/bin/orlix\" apply" "$root/etc/systemd/user/orlix-apply.service" ||
     fail "the login unit does not run $home/bin/orlix"
-grep -qx "ExecStart=\"$home/bin/orlix\" apply --node %I" "$root/etc/systemd/user/orlix-apply@.service" ||
+grep -qx "ExecStart=\"$home/bin/orlix\" apply --node %I --watch" "$root/etc/systemd/user/orlix-apply@.service" ||
     fail "the plug-in unit does not run $home/bin/orlix"
 [ "$(readlink "$root/etc/systemd/user/default.target.wants/orlix-apply.service")" = \
     /etc/systemd/user/orlix-apply.service ] || fail "the login unit is not enabled"

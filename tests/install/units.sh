@@ -25,8 +25,8 @@ for target in suspend hibernate hybrid-sleep suspend-then-hibernate; do
     [ "$(readlink "$system/$target.target.wants/orlix-resume.service")" = ../orlix-resume.service ] ||
         fail "orlix-resume.service is not enabled through $target.target.wants"
 done
-grep -qx "ExecStart=/usr/bin/orlix apply --node %I" "$user/orlix-apply@.service" ||
-    fail "orlix-apply@.service does not run /usr/bin/orlix apply --node %I"
+grep -qx "ExecStart=/usr/bin/orlix apply --node %I --watch" "$user/orlix-apply@.service" ||
+    fail "orlix-apply@.service does not run /usr/bin/orlix apply --node %I --watch"
 grep -qx "ExecStart=/usr/bin/orlix apply" "$user/orlix-apply.service" ||
     fail "orlix-apply.service does not run /usr/bin/orlix apply"
 

@@ -47,7 +47,11 @@ TEST(Units, UserUnitsRunTheGivenProgram) {
     const std::string plug = plug_unit("/usr/bin/orlix");
     EXPECT_TRUE(has_line(login, "ExecStart=\"/home/a user/bin/orlix\" apply")) << login;
     EXPECT_TRUE(has_line(login, "WantedBy=default.target")) << login;
-    EXPECT_TRUE(has_line(plug, "ExecStart=/usr/bin/orlix apply --node %I")) << plug;
+    EXPECT_TRUE(has_line(plug, "ExecStart=/usr/bin/orlix apply --node %I --watch")) << plug;
+    // A watcher may stay as long as its receiver is plugged in: its start must not wait for its
+    // end, or the start timeout would kill it. The login unit applies once and ends.
+    EXPECT_TRUE(has_line(plug, "Type=exec")) << plug;
+    EXPECT_TRUE(has_line(login, "Type=oneshot")) << login;
     // The plug-in unit is started by udev's request only.
     EXPECT_EQ(plug.find("[Install]"), std::string::npos) << plug;
     for (const std::string& unit : {login, plug}) {
