@@ -1,7 +1,12 @@
 #include "desktop.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -66,9 +71,8 @@ const Bus* load(std::string& why) {
     return &bus;
 }
 
-}  // namespace
-
-std::optional<std::string> notify(std::string_view summary) {
+/// Sends the notification from this process: loads sd-bus, asks the session bus.
+std::optional<std::string> send(std::string_view summary) {
     std::string why;
     const Bus* bus = load(why);
     if (bus == nullptr) return why;
@@ -93,6 +97,63 @@ std::optional<std::string> notify(std::string_view summary) {
     if (reply != nullptr) bus->unref_message(reply);
     bus->close(connection);
     return failure;
+}
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+// libsystemd and the libraries it pulls in (libgcrypt, the compressors) add about 1.5 MB to a
+// process that loads them, and unloading does not give all of it back. A watcher stays for as
+// long as its receiver is plugged in and sends one notification per discharge, so the message
+// is sent by a child that ends right after: the watcher itself never carries them. The child
+// only loads, connects and calls; the watcher's other thread holds no lock that it could need.
+std::optional<std::string> notify(std::string_view summary) {
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        return fmt::format("cannot start the sender: {}", std::strerror(errno));
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(channel[0]);
+        close(channel[1]);
+        return fmt::format("cannot start the sender: {}", std::strerror(error));
+    }
+    if (child == 0) {
+        close(channel[0]);
+        // The watcher blocks SIGTERM and SIGINT for its signal thread, which the child lacks:
+        // a stop of the unit must end the child too.
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        const auto failed = send(summary);
+        if (failed) write_all(channel[1], *failed);
+        _exit(failed ? 1 : 0);
+    }
+    close(channel[1]);
+    std::string why;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        why.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+    if (why.empty()) why = "the sender ended without a word";
+    return why;
 }
 
 }  // namespace orlix::desktop

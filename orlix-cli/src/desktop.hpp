@@ -9,7 +9,8 @@
 namespace orlix::desktop {
 
 /// Shows `summary` as a desktop notification (org.freedesktop.Notifications on the session
-/// bus). Returns why it could not: no libsystemd, no session bus, no notification service.
+/// bus), from a child process that ends once it is sent. Returns why it could not: no
+/// libsystemd, no session bus, no notification service.
 std::optional<std::string> notify(std::string_view summary);
 
 }  // namespace orlix::desktop
