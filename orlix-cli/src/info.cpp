@@ -46,33 +46,49 @@ hid::Result<std::optional<T>, CommandError> best_effort(hid::Result<T> read) {
 template <class Show>
 CommandResult read_info(const hid::DeviceHandle& device, InfoReport& r, Show&& show) {
     const hid::DeviceSpec& model = *r.model;
-    show(Line::Head);
+    // The head waits for the mouse's first answer: a mouse that is away behind its receiver
+    // (switched off, asleep, out of range) answers nothing, and its report is the error alone.
+    bool headed = false;
+    const auto head = [&] {
+        if (!headed) show(Line::Head);
+        headed = true;
+    };
+    const auto step = [&](Line line) {
+        head();
+        show(line);
+    };
+    const auto fail = [&](const hid::DeviceError& error) {
+        if (error.kind() != hid::DeviceError::Kind::Away) head();
+        return CommandError::from(error);
+    };
     // A few old models lack an identity read; it is left out like a missing group.
     if (model.firmware_txn) {
         auto firmware = hid::get_firmware(device);
-        if (!firmware) return CommandError::from(firmware.error());
+        if (!firmware) return fail(firmware.error());
         r.firmware = *firmware;
-        show(Line::Firmware);
+        step(Line::Firmware);
     }
     if (model.serial_txn) {
         auto serial = hid::get_serial(device);
-        if (!serial) return CommandError::from(serial.error());
+        if (!serial) return fail(serial.error());
         r.serial = std::move(*serial);
-        show(Line::Serial);
+        step(Line::Serial);
     }
 
     if (model.dpi) {
         auto dpi = hid::get_dpi(device);
-        if (!dpi) return CommandError::from(dpi.error());
+        if (!dpi) return fail(dpi.error());
         r.dpi = *dpi;
-        show(Line::Dpi);
+        step(Line::Dpi);
     }
     if (model.polling) {
         auto rate = hid::get_polling_rate(device);
-        if (!rate) return CommandError::from(rate.error());
+        if (!rate) return fail(rate.error());
         r.poll = *rate;
-        show(Line::Poll);
+        step(Line::Poll);
     }
+
+    head();
 
     if (model.scroll) {
         auto scroll = best_effort(hid::get_scroll(device));

@@ -201,7 +201,8 @@ std::vector<CliCase> failure_cases() {
          .out = HEAD + IDENTITY + "DPI:      800x800\n",
          .err = "Error: invalid argument: device returned unknown polling rate code\n", .status = 1,
          .mice = {DEATHADDER + ",answer=03@00:85"}, .reports = FIRMWARE + SERIAL + DPI + POLL},
-        {.name = "firmware fails: the mouse is away", .args = {"info"}, .out = HEAD,
+        // The head waits for the first answer: a mouse that is away gets the error alone.
+        {.name = "firmware fails: the mouse is away", .args = {"info"},
          .err = AWAY, .status = 1,
          .mice = {DEATHADDER + ",status=04@00:81"}, .reports = FIRMWARE},
         {.name = "serial fails", .args = {"info"}, .out = HEAD + "Firmware: v1.0\n",
