@@ -10,15 +10,11 @@ namespace orlix {
 
 namespace {
 
-// Shared by both user units. `apply` reads the profile, opens hidraw nodes and writes to its
-// standard streams (and, when it watches, reaches the session bus over a Unix socket): it needs
-// nothing else. In a user's service manager the file system options need a user namespace of
-// their own (PrivateUsers=). PrivateDevices= would hide the hidraw nodes.
-constexpr std::string_view USER_SANDBOX =
+// What every orlix unit keeps to: no new privileges, no network, a read-only system, nothing of
+// the kernel's to change, only Unix sockets and the system calls of an ordinary service.
+constexpr std::string_view SANDBOX =
     "NoNewPrivileges=yes\n"
-    "PrivateUsers=yes\n"
     "ProtectSystem=strict\n"
-    "ProtectHome=read-only\n"
     "PrivateTmp=yes\n"
     "PrivateNetwork=yes\n"
     "ProtectKernelTunables=yes\n"
@@ -36,9 +32,17 @@ constexpr std::string_view USER_SANDBOX =
     "MemoryDenyWriteExecute=yes\n"
     "SystemCallArchitectures=native\n"
     "SystemCallFilter=@system-service\n"
-    "SystemCallFilter=~@privileged @resources\n"
     "SystemCallErrorNumber=EPERM\n"
     "UMask=077\n";
+
+// The user units, besides. `apply` reads the profile, opens hidraw nodes and writes to its
+// standard streams (and, when it watches, reaches the session bus over a Unix socket): it needs
+// nothing else. In a user's service manager the file system options need a user namespace of
+// their own (PrivateUsers=). PrivateDevices= would hide the hidraw nodes.
+constexpr std::string_view USER_SANDBOX =
+    "PrivateUsers=yes\n"
+    "ProtectHome=read-only\n"
+    "SystemCallFilter=~@privileged @resources\n";
 
 // logind grants the user at the seat access to a node a moment after udev has announced it, and
 // a unit may start in between (systemd issue 35367): its open fails with "permission denied".
@@ -51,33 +55,12 @@ constexpr std::string_view RESTART =
     "Restart=on-failure\n"
     "RestartSec=1s\n";
 
-// The resume unit runs as root only systemd's tools, over the system bus; every start it asks for
-// is made by the service manager, outside this sandbox, as the user.
+// The resume unit, besides. It runs as root only systemd's tools, over the system bus; every
+// start it asks for is made by the service manager, outside this sandbox, as the user.
 constexpr std::string_view SYSTEM_SANDBOX =
-    "NoNewPrivileges=yes\n"
-    "ProtectSystem=strict\n"
     "ProtectHome=yes\n"
-    "PrivateTmp=yes\n"
     "PrivateDevices=yes\n"
-    "PrivateNetwork=yes\n"
-    "ProtectKernelTunables=yes\n"
-    "ProtectKernelModules=yes\n"
-    "ProtectKernelLogs=yes\n"
-    "ProtectControlGroups=yes\n"
-    "ProtectClock=yes\n"
-    "ProtectHostname=yes\n"
-    "ProtectProc=invisible\n"
-    "KeyringMode=private\n"
-    "RestrictAddressFamilies=AF_UNIX\n"
-    "RestrictNamespaces=yes\n"
-    "RestrictRealtime=yes\n"
-    "RestrictSUIDSGID=yes\n"
-    "LockPersonality=yes\n"
-    "MemoryDenyWriteExecute=yes\n"
-    "SystemCallArchitectures=native\n"
-    "SystemCallFilter=@system-service\n"
-    "SystemCallErrorNumber=EPERM\n"
-    "UMask=077\n";
+    "ProtectProc=invisible\n";
 
 /// Characters that need no quotes in an ExecStart= path.
 bool plain(char c) {
@@ -129,10 +112,11 @@ std::string login_unit(std::string_view orlix) {
         "ExecStart={} apply\n"
         "{}"
         "{}"
+        "{}"
         "\n"
         "[Install]\n"
         "WantedBy={}\n",
-        START_LIMIT, exec_path(orlix), RESTART, USER_SANDBOX, LOGIN_TARGET);
+        START_LIMIT, exec_path(orlix), RESTART, SANDBOX, USER_SANDBOX, LOGIN_TARGET);
 }
 
 std::string plug_unit(std::string_view orlix) {
@@ -154,8 +138,9 @@ std::string plug_unit(std::string_view orlix) {
         "Type=exec\n"
         "ExecStart={} apply --node %I --watch\n"
         "{}"
+        "{}"
         "{}",
-        START_LIMIT, exec_path(orlix), RESTART, USER_SANDBOX);
+        START_LIMIT, exec_path(orlix), RESTART, SANDBOX, USER_SANDBOX);
 }
 
 std::string resume_unit() {
@@ -181,10 +166,11 @@ std::string resume_unit() {
         "systemctl --user --machine=$$user@ --no-block start {1} || s=1; "
         "done; exit $$s; }}'\n"
         "{2}"
+        "{3}"
         "\n"
         "[Install]\n"
         "WantedBy={0}\n",
-        targets, LOGIN_UNIT, SYSTEM_SANDBOX);
+        targets, LOGIN_UNIT, SANDBOX, SYSTEM_SANDBOX);
 }
 
 std::string unit_text(std::string_view unit, std::string_view orlix) {
