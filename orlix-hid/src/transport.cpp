@@ -141,25 +141,29 @@ Result<int> lock_node(const std::string& path) {
     // No controlling terminal: an emulated node is a terminal; not inherited by children.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return lock_failure(path, errno);
+    const int error = lock_waiting(fd, path);
+    if (error == 0) return fd;
+    close(fd);
+    if (error == EWOULDBLOCK) return DeviceError::busy();
+    return lock_failure(path, error);
+}
+
+}  // namespace
+
+int lock_waiting(int fd, std::string_view what) {
     const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
     std::chrono::microseconds rest{500};
     for (bool told = false;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         const int error = errno;
         if (error == EINTR) continue;
-        if (error != EWOULDBLOCK) {
-            close(fd);
-            return lock_failure(path, error);
-        }
+        if (error != EWOULDBLOCK) return error;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            close(fd);
-            return DeviceError::busy();
-        }
+        if (now >= deadline) return EWOULDBLOCK;
         if (!told && log::enabled(log::Level::Debug, log::TRANSPORT)) {
-            log::write(log::Level::Debug, log::TRANSPORT,
-                       fmt::format("waiting for another process to release {}",
-                                   debug_quoted(path)));
+            log::write(
+                log::Level::Debug, log::TRANSPORT,
+                fmt::format("waiting for another process to release {}", debug_quoted(what)));
         }
         told = true;
         using std::chrono::microseconds;
@@ -167,8 +171,6 @@ Result<int> lock_node(const std::string& path) {
         rest = std::min<std::chrono::microseconds>(rest * 2, LOCK_RETRY_MAX);
     }
 }
-
-}  // namespace
 
 Result<HidContext, InitFailure> HidContext::create() {
     if (hid_init() != 0) {

@@ -22,8 +22,9 @@ const std::string OPEN_DEBUG =
     "\"/dev/hidraw0\"\n";
 
 // The shell takes the lock on the first mouse's node itself, on descriptor 9, which orlix does
-// not inherit: the lock stays with the shell while orlix runs.
-const std::string HOLD = "exec 9</dev/hidraw0 && flock 9 && ";
+// not inherit: the lock stays with the shell while orlix runs. Commands end in ";", not "&&":
+// a list joined by "&&" that ends in "&" would take the lock in the background, after orlix.
+const std::string HOLD = "exec 9</dev/hidraw0; flock 9; ";
 
 std::vector<CliCase> lock_cases() {
     return {
@@ -34,6 +35,10 @@ std::vector<CliCase> lock_cases() {
                 "\"/dev/hidraw0\"\n",
          .mice = {"1532:007c"}, .reports = frame(0x3f, 0x04, 0x85, 0x07, "01"),
          .shell = HOLD + "{ sleep 1; flock -u 9; } & \"$0\" \"$@\" 9<&-; s=$?; wait; exit $s"},
+        // The bound is 5 s: a holder that lets go after 3 s is waited for.
+        {.name = "waits out a long holder", .args = {"dpi"}, .out = "800x800\n",
+         .mice = {"1532:007c"}, .reports = frame(0x3f, 0x04, 0x85, 0x07, "01"),
+         .shell = HOLD + "{ sleep 3; flock -u 9; } & \"$0\" \"$@\" 9<&-; s=$?; wait; exit $s"},
         // Held past the bound; the next mouse is not taken instead of the busy one.
         {.name = "busy past the bound", .args = {"dpi", "800"}, .err = BUSY, .status = 1,
          .mice = {"1532:00a3", "1532:007c"}, .reports = "",

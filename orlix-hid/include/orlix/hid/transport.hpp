@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,12 @@ private:
 /// How long opening a mouse waits for another process that is using it: long enough for the
 /// slowest model's longest command (`info` on a 400 ms model takes about 3.3 s).
 inline constexpr std::chrono::seconds LOCK_WAIT{5};
+
+/// Takes an exclusive flock on `fd`, waiting up to LOCK_WAIT while another process holds one:
+/// 0 once held, EWOULDBLOCK when the wait ran out, else the errno of the failure. `what` names
+/// the locked file in the debug line that tells of the wait. Every lock that keeps orlix
+/// processes off something shared waits this way.
+int lock_waiting(int fd, std::string_view what);
 
 /// One opened mouse, and the exclusive lock that keeps other orlix processes off it while the
 /// handle lives. Closes its hidapi device, then drops the lock, when released, on every path.
