@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <system_error>
@@ -28,6 +29,11 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output& output) {
+    if (const auto* effect = std::get_if<EffectArgs>(&cli.command);
+        cli.save && effect != nullptr && effect->kind == EffectKind::Custom) {
+        return CommandError::plain(
+            "--save cannot record custom colours: the profile keeps effects, not frames");
+    }
     if (cli.save && !sets_a_value(cli.command)) {
         return CommandError::plain(
             "--save records a setting: use it with a setting command and the value to set");
@@ -50,8 +56,13 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
     }
     Outcome outcome;
     const CommandContext ctx{*hid, target, output, outcome, cli.profile};
-    // A check of the profile before anything is sent with --save belongs here: open_step(ctx)
-    // opens the mouse for it, and the command then uses that same mouse.
+    // What --save cannot record is not set: the profile is read, checked and locked first.
+    std::optional<profile::Recorder> recorder;
+    if (cli.save) {
+        auto prepared = profile::Recorder::prepare(ctx);
+        if (!prepared) return std::move(prepared).error();
+        recorder.emplace(std::move(*prepared));
+    }
     CommandResult result = std::visit(
         Overloaded{
             [&](const ListArgs&) { return run_list(*hid, output); },
@@ -75,7 +86,7 @@ CommandResult dispatch(const Cli& cli, std::span<const char* const> argv, Output
         cli.command);
     if (!result || !cli.save || !outcome.set) return result;
     // The mouse took the setting; its confirmation waits in `output` for the profile's update.
-    if (auto saved = profile::record(ctx, *outcome.device, *outcome.set); !saved) {
+    if (auto saved = recorder->record(*outcome.set); !saved) {
         output.document.clear();
         return saved;
     }
@@ -114,6 +125,9 @@ int run_command(int argc, const char* const* argv) {
 
 int run(int argc, const char* const* argv) {
     streams::occupy_closed_standard_descriptors();
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which is reported like
+    // any failed write, instead of the signal ending the run without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status = 1;
     int write_error = 0;
     try {

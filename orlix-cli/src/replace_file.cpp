@@ -1,5 +1,6 @@
 #include "replace_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +64,12 @@ int create_temporary(const std::string& dir, std::string_view name, std::string&
 
 /// Everything after the checks; gives 0 or the errno of the first failure.
 int write_and_rename(const std::string& dir, std::string_view name, const std::string& target,
-                     std::string_view content) {
+                     std::string_view content, std::optional<mode_t> mode) {
     std::string temp_path;
     const int fd = create_temporary(dir, name, temp_path);
     if (fd < 0) return errno;
-    int err = write_all(fd, content);
+    int err = mode && ::fchmod(fd, *mode) != 0 ? errno : 0;
+    if (err == 0) err = write_all(fd, content);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err == 0 && ::rename(temp_path.c_str(), target.c_str()) != 0) err = errno;
@@ -99,7 +101,8 @@ int link_and_rename(const std::string& dir, std::string_view name, const std::st
 
 }  // namespace
 
-CommandResult replace_file(std::string_view path, std::string_view content) {
+CommandResult replace_file(std::string_view path, std::string_view content,
+                           std::optional<mode_t> mode) {
     const std::string target(path);
     const std::string context = fmt::format("write {}", path);
     const auto [dir, name] = split(path);
@@ -113,10 +116,33 @@ CommandResult replace_file(std::string_view path, std::string_view content) {
     } else if (errno != ENOENT) {
         return CommandError::wrap_os(context, errno);
     }
-    if (const int err = write_and_rename(dir, name, target, content); err != 0) {
+    if (const int err = write_and_rename(dir, name, target, content, mode); err != 0) {
         return CommandError::wrap_os(context, err);
     }
     return {};
+}
+
+void remove_leftovers(std::string_view path) {
+    const auto [dir, name] = split(path);
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    // The names create_temporary gives: ".<name>.<pid>.<attempt>".
+    const std::string prefix = fmt::format(".{}.", name);
+    auto is_number = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    while (const dirent* e = ::readdir(listing)) {
+        std::string_view entry(e->d_name);
+        if (!entry.starts_with(prefix)) continue;
+        entry.remove_prefix(prefix.size());
+        const std::size_t dot = entry.find('.');
+        if (dot == std::string_view::npos || !is_number(entry.substr(0, dot)) ||
+            !is_number(entry.substr(dot + 1))) {
+            continue;
+        }
+        ::unlinkat(::dirfd(listing), e->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 CommandResult replace_link(std::string_view path, std::string_view points_to) {

@@ -2,6 +2,7 @@
 // what a bad file stops, which entry a mouse gets, save and --save, and where the file is.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,7 @@ struct ProfileCase {
     std::string file = {};                  ///< the profile before the run; empty: there is none
     std::string where = "p.toml";           ///< its place in the scratch directory
     std::optional<std::string> after = {};  ///< the profile after the run
+    std::optional<unsigned> mode = {};      ///< its permission bits after the run
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* os) {
@@ -61,6 +63,11 @@ void check_profile_case(ProfileCase c) {
     for (auto& e : c.run.env) e = fill(e, dir, path);
     c.run.shell = fill(c.run.shell, dir, path);
     orlix::test::check_case(c.run);
+    if (c.mode) {
+        const auto perms = std::filesystem::status(path).permissions();
+        EXPECT_EQ(fmt::format("{:o}", static_cast<unsigned>(perms)), fmt::format("{:o}", *c.mode))
+            << "the profile's mode afterwards";
+    }
     if (c.after) {
         EXPECT_EQ(slurp(path), fill(*c.after, dir, path)) << "the profile afterwards";
     } else if (!c.file.empty()) {
@@ -420,6 +427,18 @@ INSTANTIATE_TEST_SUITE_P(
                      .reports = POLL_500},
                     entry("poll = 500\n"),
                     ".config/orlix/profile.toml"},
+        // Were "." taken for HOME, the profile below the working directory would be applied.
+        ProfileCase{{.name = "a relative HOME is ignored",
+                     .args = {"apply"},
+                     .err = "Error: cannot tell where the profile is: neither XDG_CONFIG_HOME "
+                            "nor HOME is set; name it with --profile\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .env = {"HOME=."},
+                     .reports = "",
+                     .shell = "cd '{D}' && exec \"$0\" \"$@\""},
+                    entry("poll = 500\n"),
+                    ".config/orlix/profile.toml"},
         ProfileCase{{.name = "--profile wins",
                      .args = {"apply", "--profile", "{P}"},
                      .out = APPLIED,
@@ -669,25 +688,37 @@ brightness.scroll = 9
                      .mice = {LANCEHEAD},
                      .reports = ""},
                     KEPT},
+        // What cannot be recorded is not set: the profile is checked before anything is sent.
         ProfileCase{{.name = "--save into a broken file",
                      .args = {"--profile", "{P}", "--save", "idle", "120"},
                      .out = "",
-                     .err = "Error: the mouse took the setting, but the profile was not updated\n"
+                     .err = "Error: the profile cannot be updated, so nothing was sent\n"
                             "\nCaused by:\n    {P}:1: unknown key x\n",
                      .status = 1,
                      .mice = {LANCEHEAD},
-                     .reports = frame(0xff, 0x07, 0x03, 0x02, "00 78")},
+                     .reports = ""},
                     "x = 1\n"},
-        // The command's document waits for the profile's update, as its text does.
         ProfileCase{{.name = "--save into a broken file prints no document",
                      .args = {"--profile", "{P}", "--json", "--save", "brightness", "logo", "7"},
                      .out = "",
-                     .err = "Error: the mouse took the setting, but the profile was not updated\n"
+                     .err = "Error: the profile cannot be updated, so nothing was sent\n"
                             "\nCaused by:\n    {P}:1: unknown key x\n",
                      .status = 1,
                      .mice = {LANCEHEAD},
-                     .reports = frame(0x3f, 0x0f, 0x04, 0x03, "01 04 07")},
+                     .reports = ""},
                     "x = 1\n"},
+        // The command's document waits for the profile's update, as its text does.
+        ProfileCase{{.name = "--save past a file size limit prints no document",
+                     .args = {"--profile", "{P}", "--json", "--save", "brightness", "logo", "7"},
+                     .out = "",
+                     .err = "Error: the mouse took the setting, but the profile was not updated\n"
+                            "\nCaused by:\n    0: write {P}\n    1: File too large (os error "
+                            "27)\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x04, 0x03, "01 04 07"),
+                     .shell = "ulimit -f 0 && exec \"$0\" \"$@\""},
+                    entry("poll = 500\n")},
         // A layout the in-place edit cannot follow: the file is written anew, and says so.
         ProfileCase{{.name = "--save into a sub-table rewrites the file",
                      .args = {"--profile", "{P}", "--save", "effect", "none", "scroll"},
@@ -715,6 +746,19 @@ brightness.scroll = 9
                     "p.toml",
                     "[[mouse]]\nids = [\"1532:0059\"]\nwatch = true\n"
                     "effect.logo = { kind = \"spectrum\" }\neffect.scroll = { kind = \"none\" }\n"},
+        ProfileCase{{.name = "--save records the wave's direction",
+                     .args = {"--profile", "{P}", "--save", "effect", "wave", "2", "scroll"},
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x02, 0x06, "01 01 04 02 28")},
+                    entry("effect.scroll = { kind = \"wave\", direction = 1 }\n"),
+                    "p.toml",
+                    entry("effect.scroll = { kind = \"wave\", direction = 2 }\n")},
+        ProfileCase{{.name = "--save records no scroll setting the mouse refused",
+                     .args = {"--profile", "{P}", "--save", "scroll", "acceleration", "on"},
+                     .err = "Error: device reported the command failed\n",
+                     .status = 1,
+                     .mice = {"1532:0099,status=03@02:16"}},
+                    "[[mouse]]\nids = [\"1532:0099\"]\nscroll = { acceleration = false }\n"},
         ProfileCase{{.name = "--save a scroll setting",
                      .args = {"--profile", "{P}", "--save", "scroll", "acceleration", "on"},
                      .out = "Scroll acceleration set to on\n",
@@ -753,6 +797,251 @@ brightness.scroll = 9
                     "p.toml",
                     entry("idle = 120\n")}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
+
+// The file itself: only a regular file of a profile's size is read; a write keeps what the file
+// was (its mode, its link) and refuses what it may not change; --save checks it all before
+// anything is sent; writers take turns.
+class FileCases : public ::testing::TestWithParam<ProfileCase> {};
+TEST_P(FileCases, Run) {
+    check_profile_case(GetParam());
+}
+
+const std::string NOTHING_SENT =
+    "Error: the profile cannot be updated, so nothing was sent\n"
+    "\nCaused by:\n    ";
+const std::string ABYSSUS = "1532:0020";  // poll is all it has to save
+const std::string ABYSSUS_ENTRY = "[[mouse]]\nids = [\"1532:0020\"]\npoll = 125\n";
+const std::string ABYSSUS_SAVED = "[[mouse]]\nids = [\"1532:0020\"]\npoll = 1000\n";
+const std::string SAVED_ABYSSUS_TO_P = "Saved poll of Razer Abyssus 1800 to {P}\n";
+const std::string MIB_OF_COMMENT = "#" + std::string((1 << 20) - 2, 'x') + "\n";
+
+/// `command` run after the shell has done `before` to the scratch directory.
+std::string after_doing(const std::string& before) {
+    return before + " && exec \"$0\" \"$@\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profile, FileCases,
+    ::testing::Values(
+        ProfileCase{{.name = "apply refuses a FIFO",
+                     .args = {"--profile", "{P}", "apply"},
+                     .err = "Error: refusing to read {P}: it is a FIFO, not a regular file\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = "",
+                     .shell = after_doing("mkfifo '{P}'")}},
+        ProfileCase{{.name = "save refuses a FIFO",
+                     .args = {"--profile", "{P}", "save"},
+                     .err = "Error: refusing to read {P}: it is a FIFO, not a regular file\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = "",
+                     .shell = after_doing("mkfifo '{P}'")}},
+        ProfileCase{{.name = "--save refuses a FIFO at the default place",
+                     .args = {"--save", "idle", "120"},
+                     .err = NOTHING_SENT + "refusing to read {D}/orlix/profile.toml: it is a "
+                                           "FIFO, not a regular file\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .env = {"XDG_CONFIG_HOME={D}"},
+                     .reports = "",
+                     .shell = after_doing("mkdir '{D}/orlix' && mkfifo '{D}/orlix/profile.toml'")}},
+        ProfileCase{{.name = "a link to a device",
+                     .args = {"--profile", "{D}/zero.toml", "apply"},
+                     .err = "Error: refusing to read {D}/zero.toml: it is a character device, "
+                            "not a regular file\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = "",
+                     .shell = after_doing("ln -s /dev/zero '{D}/zero.toml'")}},
+        ProfileCase{{.name = "--save into a directory",
+                     .args = {"--profile", "{D}", "--save", "idle", "120"},
+                     .err = NOTHING_SENT + "refusing to read {D}: it is a directory, not a "
+                                           "regular file\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""}},
+        ProfileCase{{.name = "more than 1 MiB is refused",
+                     .args = {"--profile", "{P}", "apply"},
+                     .err = "Error: refusing to read {P}: it is larger than 1 MiB, too large for "
+                            "a profile\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
+                    "#" + MIB_OF_COMMENT},
+        ProfileCase{{.name = "1 MiB is read",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Nothing to apply\n",
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
+                    MIB_OF_COMMENT},
+        // Nothing is sent when the change could not be recorded.
+        ProfileCase{{.name = "--save with nowhere to record",
+                     .args = {"--save", "idle", "120"},
+                     .err = NOTHING_SENT + "cannot tell where the profile is: neither "
+                                           "XDG_CONFIG_HOME nor HOME is set; name it with "
+                                           "--profile\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""}},
+        ProfileCase{{.name = "--save refuses custom colours",
+                     .args = {"--profile", "{P}", "--save", "effect", "custom", "ff0000"},
+                     .err = "Error: --save cannot record custom colours: the profile keeps "
+                            "effects, not frames\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD},
+                     .reports = ""},
+                    entry("idle = 60\n")},
+        ProfileCase{{.name = "save refuses a read-only profile",
+                     .args = {"--profile", "{P}", "save"},
+                     .err = "Error: refusing to write {P}: it is read-only\n",
+                     .status = 1,
+                     .mice = {ABYSSUS},
+                     .reports = "",
+                     .shell = after_doing("chmod 444 '{P}'")},
+                    ABYSSUS_ENTRY},
+        ProfileCase{{.name = "--save refuses a read-only profile",
+                     .args = {"--profile", "{P}", "--save", "poll", "500"},
+                     .err = NOTHING_SENT + "refusing to write {P}: it is read-only\n",
+                     .status = 1,
+                     .mice = {ABYSSUS},
+                     .reports = "",
+                     .shell = after_doing("chmod 444 '{P}'")},
+                    ABYSSUS_ENTRY},
+        ProfileCase{{.name = "save keeps the file's mode",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = SAVED_ABYSSUS_TO_P,
+                     .mice = {ABYSSUS},
+                     .shell = after_doing("chmod 600 '{P}'")},
+                    ABYSSUS_ENTRY,
+                    "p.toml",
+                    ABYSSUS_SAVED,
+                    0600},
+        ProfileCase{{.name = "new directories are private",
+                     .args = {"save"},
+                     .out = "Saved poll of Razer Abyssus 1800 to {D}/cfg/orlix/profile.toml\n"
+                            "700 700\n",
+                     .mice = {ABYSSUS},
+                     .env = {"XDG_CONFIG_HOME={D}/cfg"},
+                     .shell = "\"$0\" \"$@\" && echo $(stat -c %a '{D}/cfg' '{D}/cfg/orlix')"},
+                    "",
+                    "cfg/orlix/profile.toml",
+                    ABYSSUS_SAVED},
+        // Dotfiles not yet populated: the link's file is created, and the link stays.
+        ProfileCase{{.name = "--save through a dangling link",
+                     .args = {"--profile", "{D}/link.toml", "--save", "poll", "500"},
+                     .out = "Polling rate set to 500 Hz\n",
+                     .mice = {ABYSSUS},
+                     .shell = "ln -s dots/p.toml '{D}/link.toml' && \"$0\" \"$@\" && "
+                              "test -L '{D}/link.toml'"},
+                    "",
+                    "dots/p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n"},
+        // What killed writes of this profile left goes; other files stay.
+        ProfileCase{{.name = "a write clears what killed writes left",
+                     .args = {"--profile", "{P}", "--save", "poll", "500"},
+                     .out = "Polling rate set to 500 Hz\n.p.toml.keep\n.q.toml.1.0\np.toml\n",
+                     .mice = {ABYSSUS},
+                     .shell = "cd '{D}' && touch .p.toml.4242.0 .p.toml.17.12 .p.toml.keep "
+                              ".q.toml.1.0 && \"$0\" \"$@\" && LC_ALL=C ls -A"},
+                    ABYSSUS_ENTRY,
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n"},
+        ProfileCase{{.name = "save past a file size limit",
+                     .args = {"--profile", "{P}", "save"},
+                     .err = "Error: write {P}\n\nCaused by:\n    File too large (os error 27)\n",
+                     .status = 1,
+                     .mice = {ABYSSUS},
+                     .shell = after_doing("ulimit -f 0")},
+                    ABYSSUS_ENTRY},
+        // A mouse gone mid-save: what was read so far is not written as the mouse's settings.
+        ProfileCase{{.name = "save after a disconnect writes nothing",
+                     .args = {"--profile", "{P}", "save"},
+                     .err = "Error: Razer device disconnected\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD + ",read-errno=ENODEV@3"}},
+                    KEPT},
+        // Writers take turns: one waits for another (here the shell) up to the mouse's bound,
+        // 5 s; the lock is on the profile's directory.
+        ProfileCase{{.name = "--save waits for another writer",
+                     .args = {"--profile", "{P}", "--save", "poll", "500"},
+                     .out = "Polling rate set to 500 Hz\n",
+                     .mice = {ABYSSUS},
+                     .shell = "exec 9<'{D}'; flock 9; { sleep 3; flock -u 9; } & "
+                              "\"$0\" \"$@\" 9<&-; s=$?; wait; exit $s"},
+                    ABYSSUS_ENTRY,
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n"},
+        ProfileCase{
+            {.name = "--save busy past the bound",
+             .args = {"--profile", "{P}", "--save", "poll", "500"},
+             .err = NOTHING_SENT + "the profile is busy: another orlix process is updating it\n",
+             .status = 1,
+             .mice = {ABYSSUS},
+             .reports = "",
+             .shell = "exec 9<'{D}'; flock 9; \"$0\" \"$@\" 9<&-"},
+            ABYSSUS_ENTRY}),
+    [](const auto& info) { return orlix::test::case_name(info.param.run); });
+
+// As root, a profile of another user is left to that user: root's file in that user's place
+// would be root's, and a link placed there could point root's write anywhere.
+TEST(Profile, RootLeavesAnotherUsersProfileAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as another user";
+    for (const auto& [what, chown] :
+         {std::pair{std::string("the file"), std::string("chown 65534 '{P}'")},
+          {"its directory", "mkdir '{D}/u' && chown 65534 '{D}/u'"}}) {
+        SCOPED_TRACE(what);
+        const bool in_dir = what != "the file";
+        check_profile_case(ProfileCase{
+            {.name = "root and another user's profile",
+             .args = {"--profile", in_dir ? "{D}/u/p.toml" : "{P}", "save"},
+             .err = fmt::format("Error: refusing to write the profile as root: {} belongs to "
+                                "user 65534; run orlix as that user\n",
+                                in_dir ? "{D}/u" : "{P}"),
+             .status = 1,
+             .mice = {ABYSSUS},
+             .reports = "",
+             .shell = after_doing(chown)},
+            in_dir ? "" : ABYSSUS_ENTRY});
+    }
+}
+
+// Several --save at once, each on its own mouse with its model's real answer time: every
+// change is in the file after each round.
+TEST(Profile, ConcurrentSavesLoseNoUpdate) {
+    const std::vector<std::string> mice = {"1532:0059", "1532:0083", "1532:007c"};
+    constexpr unsigned ROUNDS = 12;
+    const std::string dir = orlix::test::temp_dir("profile");
+    std::string profile;
+    for (const auto& id : mice) profile += "[[mouse]]\nids = [\"" + id + "\"]\nidle = 60\n\n";
+    spit(dir + "/p.toml", profile);
+    std::string script = "o=$0; p=$1; d=$2\n";
+    for (unsigned r = 0; r < ROUNDS; ++r) {
+        for (std::size_t k = 0; k < mice.size(); ++k) {
+            script += fmt::format("\"$o\" --profile \"$p\" -d {} --save idle {} >/dev/null &\n",
+                                  mice[k], 61 + 3 * r + k);
+        }
+        script += fmt::format("wait\ncp \"$p\" \"$d/round-{}.toml\"\n", r);
+    }
+    std::vector<std::string> sim_mice;
+    for (const auto& id : mice) sim_mice.push_back(id + ",field-time");
+    CliCase run{.name = "concurrent saves",
+                .args = {dir + "/p.toml", dir},
+                .mice = sim_mice,
+                .shell = script};
+    const auto r = orlix::test::run_case(run);
+    ASSERT_EQ(r.completed.status, 0) << r.completed.err;
+    EXPECT_EQ(r.completed.err, "");
+    for (unsigned round = 0; round < ROUNDS; ++round) {
+        std::string expected;
+        for (std::size_t k = 0; k < mice.size(); ++k) {
+            expected += fmt::format("[[mouse]]\nids = [\"{}\"]\nidle = {}\n\n", mice[k],
+                                    61 + 3 * round + k);
+        }
+        EXPECT_EQ(slurp(fmt::format("{}/round-{}.toml", dir, round)), expected)
+            << "after round " << round;
+    }
+}
 
 // What --save wrote, apply sends again: the same requests in the same order.
 TEST(Profile, SaveThenApplyRepeatsTheRequests) {

@@ -25,13 +25,45 @@ CommandError file_error(std::string_view path, const Problem& p) {
     return CommandError::plain(fmt::format("{}:{}: {}", path, p.line, p.what));
 }
 
-int read_all(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+/// The most a profile may hold: far more than any number of mice need, and a bound on what a
+/// mistaken path (a log file, a device) makes a run read.
+constexpr std::size_t MOST = std::size_t{1} << 20;
+
+std::string_view kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+/// Reads the profile into `text`: false when there is none. Anything but a regular file (after
+/// links) is refused before a byte is read: a FIFO would hang the run, a device flood it.
+hid::Result<bool, CommandError> read_all(const std::string& path, std::string& text) {
+    auto refused = [&](mode_t mode) {
+        return CommandError::plain(
+            fmt::format("refusing to read {}: it is {}, not a regular file", path, kind_of(mode)));
+    };
+    auto too_large = [&] {
+        return CommandError::plain(fmt::format(
+            "refusing to read {}: it is larger than 1 MiB, too large for a profile", path));
+    };
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refused(st.st_mode);
+    // Not blocking: should a FIFO take the file's place after the check, opening it returns.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        return CommandError::wrap_os(fmt::format("read {}", path), errno);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return EISDIR;
+        return refused(st.st_mode);
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > MOST) {
+        ::close(fd);
+        return too_large();
     }
     char buffer[4096];
     for (;;) {
@@ -40,13 +72,17 @@ int read_all(const std::string& path, std::string& text) {
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            return err;
+            return CommandError::wrap_os(fmt::format("read {}", path), err);
         }
         if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > MOST) {
+            ::close(fd);
+            return too_large();
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return 0;
+    return true;
 }
 
 Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
@@ -145,11 +181,9 @@ hid::Result<Location, CommandError> locate(const std::optional<std::string>& opt
 
 hid::Result<std::unique_ptr<Profile>, CommandError> load(const Location& where) {
     auto profile = std::make_unique<Profile>();
-    if (const int err = read_all(where.path, profile->text); err != 0) {
-        if (err != ENOENT) return CommandError::wrap_os(fmt::format("read {}", where.path), err);
-        profile->text.clear();
-        return profile;
-    }
+    auto exists = read_all(where.path, profile->text);
+    if (!exists) return std::move(exists).error();
+    if (!*exists) return profile;
     profile->exists = true;
     auto parsed = toml::parse(std::string_view(profile->text), std::string_view(where.path));
     if (!parsed) {

@@ -3,6 +3,7 @@
 // puts back. Only the commands that read or write it (save, apply, --save) pay for the TOML
 // library: it lives in the files of this folder alone, behind this header.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,26 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args);
 hid::Result<bool, CommandError> watch_wanted(const CommandContext& context, const std::string& node);
 CommandResult run_save(const CommandContext& context, const SaveArgs& args);
 
-/// With --save: records `set`, which a command has just set on `device`, in that mouse's entry.
-CommandResult record(const CommandContext& context, const hid::DeviceHandle& device,
-                     const Setting& set);
+/// --save: the profile read, checked and locked, and the entry of the run's mouse found, before
+/// the command sends anything; then what the command set, recorded in that entry.
+class Recorder {
+  public:
+    /// Opens the run's mouse (the command then uses that one). A profile that cannot be updated
+    /// ends the run here, with nothing sent.
+    static hid::Result<Recorder, CommandError> prepare(const CommandContext& context);
+
+    Recorder(Recorder&& other) noexcept;
+    Recorder& operator=(Recorder&&) = delete;
+    Recorder(const Recorder&) = delete;
+    ~Recorder();
+
+    /// Records `set`, which the command has just set on the mouse.
+    CommandResult record(const Setting& set) const;
+
+  private:
+    struct State;
+    explicit Recorder(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace orlix::profile

@@ -4,6 +4,7 @@
 
 #include "file.hpp"
 #include "grammar.hpp"
+#include "hold.hpp"
 #include "keys.hpp"
 #include "match.hpp"
 #include "writer.hpp"
@@ -77,25 +78,45 @@ Update recorded(const Setting& set) {
         set.value);
 }
 
-CommandResult record_change(const CommandContext& context, const hid::DeviceHandle& device,
-                            const Setting& set) {
-    auto where = locate(context.profile);
-    if (!where) return std::move(where).error();
-    auto profile = load(*where);
-    if (!profile) return std::move(profile).error();
-    const Profile& p = **profile;
-    const Entry* entry = entry_for(p, device.spec(), serial_if_needed(p, device));
-    return write(*where, p, entry, device.spec(), {recorded(set)});
-}
-
 }  // namespace
 
-CommandResult record(const CommandContext& context, const hid::DeviceHandle& device,
-                     const Setting& set) {
-    auto recorded = record_change(context, device, set);
-    if (!recorded) {
+struct Recorder::State {
+    Location where;
+    Hold held;
+    std::unique_ptr<Profile> profile;
+    const Entry* entry;
+    const hid::DeviceSpec* spec;
+};
+
+Recorder::Recorder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Recorder::Recorder(Recorder&& other) noexcept = default;
+Recorder::~Recorder() = default;
+
+hid::Result<Recorder, CommandError> Recorder::prepare(const CommandContext& context) {
+    auto cannot = [](CommandError why) {
+        return CommandError::wrap("the profile cannot be updated, so nothing was sent",
+                                  std::move(why));
+    };
+    auto where = locate(context.profile);
+    if (!where) return cannot(std::move(where).error());
+    auto held = hold(*where);
+    if (!held) return cannot(std::move(held).error());
+    auto profile = load(*where);
+    if (!profile) return cannot(std::move(profile).error());
+    auto opened = open_step(context);
+    if (!opened) return std::move(opened).error();
+    const hid::DeviceHandle& device = *opened;
+    const Entry* entry = entry_for(**profile, device.spec(), serial_if_needed(**profile, device));
+    return Recorder(std::make_unique<State>(
+        State{std::move(*where), std::move(*held), std::move(*profile), entry, &device.spec()}));
+}
+
+CommandResult Recorder::record(const Setting& set) const {
+    const State& s = *state_;
+    auto written = write(s.where, s.held, *s.profile, s.entry, *s.spec, {recorded(set)});
+    if (!written) {
         return CommandError::wrap("the mouse took the setting, but the profile was not updated",
-                                  std::move(recorded).error());
+                                  std::move(written).error());
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "file.hpp"
+#include "hold.hpp"
 #include "json.hpp"
 #include "keys.hpp"
 #include "match.hpp"
@@ -15,6 +16,8 @@ namespace orlix::profile {
 CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
     auto where = locate(context.profile);
     if (!where) return std::move(where).error();
+    auto held = hold(*where);
+    if (!held) return std::move(held).error();
     auto profile = load(*where);
     if (!profile) return std::move(profile).error();
     const Profile& p = **profile;
@@ -44,6 +47,10 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
         // A model without the setting has nothing to save.
         if (!row.held(spec)) continue;
         if (auto read = row.read(device, row.key, fresh); !read) {
+            // A mouse that is gone ends the save: what was read so far is not the mouse's all.
+            if (read.error().kind() == hid::DeviceError::Kind::Disconnected) {
+                return CommandError::from(read.error());
+            }
             left_out.emplace_back(row.key);
             fmt::print(stderr, "Warning: {} not saved: {}\n", row.key,
                        CommandError::from(read.error()).message);
@@ -64,7 +71,7 @@ CommandResult run_save(const CommandContext& context, const SaveArgs& args) {
     if (args.serial) updates.insert(updates.begin(), update("serial", "", *serial));
 
     const Entry* entry = entry_for(p, spec, serial);
-    if (auto written = write(*where, p, entry, spec, updates); !written) return written;
+    if (auto written = write(*where, *held, p, entry, spec, updates); !written) return written;
 
     std::string keys;
     for (const Update& u : updates) keys += fmt::format("{}{}", keys.empty() ? "" : ", ", u.key);

@@ -2,12 +2,7 @@
 
 #include "writer.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 #include "lighting.hpp"
@@ -200,22 +195,11 @@ bool reads_as(const std::string& text, const toml::table& expected) {
     return parsed && parsed.table() == expected;
 }
 
-/// Creates the directories above the profile, as private as the rest of the user's settings.
-CommandResult make_parents(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string dir = path.substr(0, slash);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            return CommandError::wrap_os(fmt::format("create {}", dir), errno);
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
-CommandResult write(const Location& where, const Profile& profile, const Entry* entry,
-                    const hid::DeviceSpec& spec, const std::vector<Update>& updates) {
+CommandResult write(const Location& where, const Hold& held, const Profile& profile,
+                    const Entry* entry, const hid::DeviceSpec& spec,
+                    const std::vector<Update>& updates) {
     std::string text;
     if (entry == nullptr) {
         text = new_entry(profile, spec, updates);
@@ -233,18 +217,8 @@ CommandResult write(const Location& where, const Profile& profile, const Entry* 
                        where.path);
         }
     }
-    std::string target = where.path;
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(target.c_str(), resolved) == nullptr) {
-            return CommandError::wrap_os(fmt::format("resolve {}", target), errno);
-        }
-        target = resolved;
-    } else if (auto made = make_parents(target); !made) {
-        return made;
-    }
-    return replace_file(target, text);
+    remove_leftovers(held.target());
+    return replace_file(held.target(), text, held.mode());
 }
 
 }  // namespace orlix::profile

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file.hpp"
+#include "hold.hpp"
 
 namespace orlix::profile {
 
@@ -25,10 +26,12 @@ Update update(std::string key, std::string zone, V&& value) {
     return u;
 }
 
-/// Writes the profile with `updates` in `entry` (nullptr: a new entry for `spec`). A link (a
-/// profile kept with the user's other dotfiles, say) is followed: the file it points to is
-/// replaced, and the link stays.
-CommandResult write(const Location& where, const Profile& profile, const Entry* entry,
-                    const hid::DeviceSpec& spec, const std::vector<Update>& updates);
+/// Writes the profile with `updates` in `entry` (nullptr: a new entry for `spec`) to the file
+/// `held` names, with that file's permission bits, and clears what killed writes left beside
+/// it. A link (a profile kept with the user's other dotfiles, say) stays: the file it points to
+/// is replaced.
+CommandResult write(const Location& where, const Hold& held, const Profile& profile,
+                    const Entry* entry, const hid::DeviceSpec& spec,
+                    const std::vector<Update>& updates);
 
 }  // namespace orlix::profile
