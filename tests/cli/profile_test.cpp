@@ -374,6 +374,16 @@ INSTANTIATE_TEST_SUITE_P(
             "(Wired))"),
         bad("negative brightness", "brightness = { logo = -1 }\n",
             "8: brightness.logo must be a whole number from 0 to 255"),
+        // Text of the file in a message can neither start a line nor drive the terminal, and a
+        // long name is cut.
+        bad("a key with a line feed", "\"a\\nError: forged\" = 1\n",
+            "8: unknown key a\\x0aError: forged"),
+        bad("escape and bell in a key", "\"\\u001b[2J\\u0007\" = 1\n",
+            "8: unknown key \\x1b[2J\\x07"),
+        bad("a zone name with a bell", "brightness = { \"lo\\u0007go\" = 1 }\n",
+            "8: brightness.lo\\x07go: unknown zone lo\\x07go (Razer Lancehead (Wired))"),
+        bad("a long key is cut", "\"" + std::string(1 << 20, 'k') + "\" = 1\n",
+            "8: unknown key " + std::string(40, 'k') + "…"),
         bad_file("ids missing", "[[mouse]]\npoll = 500\n",
                  "1: a [[mouse]] entry needs ids = [\"VID:PID\", ...]"),
         bad_file("id of no supported mouse", "[[mouse]]\nids = [\"1532:ffff\"]\n",

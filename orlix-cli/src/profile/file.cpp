@@ -91,7 +91,7 @@ Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
     for (auto&& [key, value] : *table) {
         bool known = key.str() == "ids" || key.str() == "serial" || key.str() == "watch";
         for (const Row& row : ROWS) known = known || key.str() == row.key;
-        if (!known) return at(key, fmt::format("unknown key {}", key.str()));
+        if (!known) return at(key, fmt::format("unknown key {}", shown(key.str())));
     }
     Entry entry{index, table, {}, nullptr, false};
     const toml::node* ids = table->get("ids");
@@ -107,7 +107,7 @@ Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
         if (!pair) return at(id, fmt::format("ids: {}", CommandError::from(pair.error()).message));
         const hid::DeviceSpec* spec = hid::find_spec(pair->vid, pair->pid);
         if (spec == nullptr) {
-            return at(id, fmt::format("ids: {} is not a supported mouse", text->get()));
+            return at(id, fmt::format("ids: {} is not a supported mouse", shown(text->get())));
         }
         entry.models.push_back(spec);
     }
@@ -143,7 +143,7 @@ Checked<Entry> check_entry(std::size_t index, const toml::node& node) {
 
 Checked<std::vector<Entry>> check(const toml::table& root) {
     for (auto&& [key, value] : root) {
-        if (key.str() != "mouse") return at(key, fmt::format("unknown key {}", key.str()));
+        if (key.str() != "mouse") return at(key, fmt::format("unknown key {}", shown(key.str())));
     }
     std::vector<Entry> entries;
     const toml::node* mice = root.get("mouse");

@@ -13,6 +13,7 @@
 #include "orlix/hid/catalogue.hpp"
 #include "orlix/hid/lighting.hpp"
 #include "profile/profile.hpp"
+#include "shown.hpp"
 
 namespace orlix::profile {
 
@@ -20,17 +21,18 @@ namespace orlix::profile {
 
 struct Problem {
     toml::source_index line = 0;
-    std::string what;
+    std::string what;  ///< as shown: see shown_message
 };
 template <class T>
 using Checked = hid::Result<T, Problem>;
 using Done = hid::Result<void, Problem>;
 
-inline Problem at(const toml::node& node, std::string what) {
-    return {node.source().begin.line, std::move(what)};
+// What a problem says may quote the file, through the command-line parsers' messages too.
+inline Problem at(const toml::node& node, std::string_view what) {
+    return {node.source().begin.line, shown_message(what)};
 }
-inline Problem at(const toml::key& key, std::string what) {
-    return {key.source().begin.line, std::move(what)};
+inline Problem at(const toml::key& key, std::string_view what) {
+    return {key.source().begin.line, shown_message(what)};
 }
 
 // ---- how the file writes names and colours --------------------------------------------------

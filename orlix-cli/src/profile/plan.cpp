@@ -58,7 +58,7 @@ Done only_keys(const toml::table& table, std::initializer_list<std::string_view>
     for (auto&& [key, value] : table) {
         bool ok = false;
         for (std::string_view k : known) ok = ok || key.str() == k;
-        if (!ok) return at(key, fmt::format("unknown key {}{}", prefix, key.str()));
+        if (!ok) return at(key, fmt::format("unknown key {}{}", prefix, shown(key.str())));
     }
     return {};
 }
@@ -182,10 +182,12 @@ namespace {
 /// The zone a key of the brightness or effect table names on this model.
 Checked<const hid::Zone*> zone_of(const toml::key& key, std::string_view table,
                                   const hid::DeviceSpec& spec) {
-    auto zone = resolve_zone(spec, key.str());
+    // A zone's name is short and plain: as shown, it is still itself, and anything else still
+    // names no zone, while the message quotes it as shown.
+    const std::string name = shown(key.str());
+    auto zone = resolve_zone(spec, name);
     if (!zone) {
-        return at(key,
-                  fmt::format("{}.{}: {} ({})", table, key.str(), zone.error().message, spec.name));
+        return at(key, fmt::format("{}.{}: {} ({})", table, name, zone.error().message, spec.name));
     }
     return *zone;
 }
