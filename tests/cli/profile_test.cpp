@@ -142,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                      .mice = {LANCEHEAD},
                      .reports = frame(0x3f, 0x07, 0x01, 0x01, "3f")},
                     entry("threshold = 50\n")},
+        // Text in the user's own language where the TOML library can be trusted with it.
+        ProfileCase{{.name = "text outside ASCII in comments and strings",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  poll: 1000 Hz\n",
+                     .mice = {LANCEHEAD + ",device-serial=PM3"},
+                     .reports = frame(0x3f, 0x00, 0x82, 0x16) + POLL_1000},
+                    "\xEF\xBB\xBF# Mäuse — ¡todas! 、\n"
+                    "[[mouse]]\nids = [\"1532:0059\"]\nserial = \"Ü1\" # Büro\npoll = 125\n"
+                    "[[mouse]]\nids = [\"1532:0059\"]\nserial = '''\nÜ2 ¡'''\npoll = 125\n"
+                    "[[mouse]]\nids = [ # ¡\n  \"1532:0059\",  # 、\n]\npoll = 1000\n"},
         ProfileCase{{.name = "one number sets both axes",
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  dpi: 1600\n",
@@ -374,6 +384,21 @@ INSTANTIATE_TEST_SUITE_P(
             "(Wired))"),
         bad("negative brightness", "brightness = { logo = -1 }\n",
             "8: brightness.logo must be a whole number from 0 to 255"),
+        // Characters outside ASCII where the TOML library would ask whether they are blank.
+        bad("outside ASCII in a key", "pöll = 500\n",
+            "8: characters outside ASCII belong in comments and strings only"),
+        bad("outside ASCII after a number", "dpi = [800、1600]\n",
+            "8: characters outside ASCII belong in comments and strings only"),
+        bad("outside ASCII in a quote after a number", "poll = 5\"ü\"\n",
+            "8: characters outside ASCII belong in comments and strings only"),
+        bad("outside ASCII after a line-ending backslash", "serial = \"\"\"PM\\\n   ü\"\"\"\n",
+            "9: characters outside ASCII belong in comments and strings only"),
+        // Texts the library's internal checks stopped at in debug builds.
+        bad("a table name of no key", "[[%ouse]]\n",
+            "8: Error while parsing key: expected bare key starting character or string "
+            "delimiter, saw '%'"),
+        bad("a closing brace in an array", "dpi = [3200, }\n",
+            "8: Error while parsing value: could not determine value type"),
         // Text of the file in a message can neither start a line nor drive the terminal, and a
         // long name is cut.
         bad("a key with a line feed", "\"a\\nError: forged\" = 1\n",

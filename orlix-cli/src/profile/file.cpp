@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "keys.hpp"
+#include "parse.hpp"
 #include "vid_pid.hpp"
 
 namespace orlix::profile {
@@ -185,12 +186,9 @@ hid::Result<std::unique_ptr<Profile>, CommandError> load(const Location& where) 
     if (!exists) return std::move(exists).error();
     if (!*exists) return profile;
     profile->exists = true;
-    auto parsed = toml::parse(std::string_view(profile->text), std::string_view(where.path));
-    if (!parsed) {
-        return file_error(where.path, {parsed.error().source().begin.line,
-                                       std::string(parsed.error().description())});
-    }
-    profile->root = std::move(parsed).table();
+    auto parsed = parse_text(profile->text, where.path);
+    if (!parsed) return file_error(where.path, parsed.error());
+    profile->root = std::move(*parsed);
     auto entries = check(profile->root);
     if (!entries) return file_error(where.path, entries.error());
     profile->entries = std::move(*entries);

@@ -12,4 +12,14 @@
 // build must not.
 #define TOML_FLOAT_CHARCONV 0
 #define TOML_INT_CHARCONV 1
+// The library's internal checks: hostile text reaches some of them ("[[%ouse]]" and "[3200, }"
+// in version 3.3), and the library's own error paths after them refuse such text. Stopping the
+// program there (debug builds) or letting the optimiser take them for granted (clang's release
+// builds) is not: they check nothing here. The sanitizers and the fuzz target still see any
+// fault that would follow.
+#include <toml++/impl/preprocessor.h>
+#undef TOML_ASSERT
+#define TOML_ASSERT(expr) static_assert(true)
+#undef TOML_ASSERT_ASSUME
+#define TOML_ASSERT_ASSUME(expr) static_assert(true)
 #include <toml++/toml.h>

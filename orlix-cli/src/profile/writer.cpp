@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lighting.hpp"
+#include "parse.hpp"
 #include "render.hpp"
 #include "replace_file.hpp"
 
@@ -191,8 +192,8 @@ std::string new_entry(const Profile& profile, const hid::DeviceSpec& spec,
 
 /// Whether `text` reads back as `expected`.
 bool reads_as(const std::string& text, const toml::table& expected) {
-    auto parsed = toml::parse(std::string_view(text));
-    return parsed && parsed.table() == expected;
+    auto parsed = parse_text(text, {});
+    return parsed && *parsed == expected;
 }
 
 }  // namespace
