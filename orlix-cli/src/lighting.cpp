@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/lighting.hpp"
+#include "orlix/hid/protocol.hpp"
 #include "text.hpp"
 #include "values.hpp"
 
@@ -84,7 +85,8 @@ hid::Result<hid::Effect, CommandError> build_effect(const EffectArgs& args) {
         case EffectKind::Reactive: {
             auto c = color(args.color);
             if (!c) return std::move(c).error();
-            return hid::Effect{hid::effect::Reactive{args.speed, *c}};
+            // The speed the mouse is sent: what is told and recorded is that one.
+            return hid::Effect{hid::effect::Reactive{hid::reactive_speed(args.speed), *c}};
         }
         case EffectKind::Custom:
             break;  // a frame, not an effect of one zone: see parse_colors

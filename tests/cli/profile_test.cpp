@@ -142,6 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                      .mice = {LANCEHEAD},
                      .reports = frame(0x3f, 0x07, 0x01, 0x01, "3f")},
                     entry("threshold = 50\n")},
+        // The reactive speed too: the mouse takes 1 to 4.
+        ProfileCase{{.name = "reactive speed moved into the mouse's range",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  effect.logo: reactive ff0000 speed 4 (the most this mouse takes; "
+                            "asked 99)\n",
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x02, 0x09, "01 04 05 00 04 01 ff 00 00")},
+                    entry("effect.logo = { kind = \"reactive\", colors = [\"ff0000\"], speed = "
+                          "99 }\n")},
         // Text in the user's own language where the TOML library can be trusted with it.
         ProfileCase{{.name = "text outside ASCII in comments and strings",
                      .args = {"--profile", "{P}", "apply"},
@@ -812,6 +822,14 @@ brightness.scroll = 9
                     entry("threshold = 20\n"),
                     "p.toml",
                     entry("threshold = 5\n")},
+        ProfileCase{{.name = "--save records the reactive speed sent",
+                     .args = {"--profile", "{P}", "--save", "effect", "reactive", "ff0000", "0"},
+                     .mice = {LANCEHEAD},
+                     .reports = frame(0x3f, 0x0f, 0x02, 0x09, "01 04 05 00 01 01 ff 00 00")},
+                    entry("poll = 500\n"),
+                    "p.toml",
+                    entry("poll = 500\neffect.logo = { kind = \"reactive\", colors = [\"ff0000\"], "
+                          "speed = 1 }\n")},
         // No stage commands on the Mamba 2015: save has no stages to read, and says nothing of it.
         ProfileCase{{.name = "save leaves out the stages a model lacks",
                      .args = {"--profile", "{P}", "save"},

@@ -9,6 +9,7 @@
 
 #include "grammar.hpp"
 #include "lighting.hpp"
+#include "speed_text.hpp"
 #include "threshold_text.hpp"
 #include "values.hpp"
 
@@ -302,7 +303,7 @@ std::string effect_text(const EffectArgs& args, const hid::Effect& effect) {
             if constexpr (std::is_same_v<E, hid::effect::BreathDual>) {
                 text += fmt::format(" {} {}", hex(e.first), hex(e.second));
             } else if constexpr (std::is_same_v<E, hid::effect::Reactive>) {
-                text += fmt::format(" {} speed {}", hex(e.color), e.speed);
+                text += fmt::format(" {} speed {}", hex(e.color), speed_text(args.speed));
             } else if constexpr (std::is_same_v<E, hid::effect::Wave>) {
                 text += fmt::format(" direction {}", args.direction);
             } else if constexpr (requires { e.color; }) {
