@@ -197,6 +197,65 @@ INSTANTIATE_TEST_SUITE_P(
                                 frame(0x1f, 0x0f, 0x04, 0x03, "01 04 09")},
                     "[[mouse]]\nids = [\"1532:0099\"]\nbrightness = { logo = 9 }\n"
                     "scroll = { smart_reel = true, mode = \"Free\" }\n"},
+        // The wheel goes after the threshold and before the lighting, whatever the file's order.
+        ProfileCase{{.name = "scroll between threshold and brightness",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Basilisk V3 Pro (Wired) on /dev/hidraw0\n"
+                            "  threshold: 20%\n"
+                            "  scroll.mode: free\n"
+                            "  brightness.logo: 9\n",
+                     .mice = {"1532:00aa"},
+                     .reports = frame(0x1f, 0x07, 0x01, 0x01, "33") +
+                                frame(0x1f, 0x02, 0x14, 0x02, "01 01") +
+                                frame(0x1f, 0x0f, 0x04, 0x03, "01 04 09")},
+                    "[[mouse]]\nids = [\"1532:00aa\"]\nbrightness = { logo = 9 }\n"
+                    "scroll = { mode = \"free\" }\nthreshold = 20\n"},
+        // Every kind a zone's entry may name, the table's last one (on) too: entries of mice
+        // that are not connected are checked all the same.
+        ProfileCase{{.name = "every effect kind is taken",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  effect.logo: none\n"
+                            "  effect.scroll: spectrum\n"
+                            "  effect.left: breath-random\n"
+                            "  effect.right: static 0000ff\n",
+                     .mice = {LANCEHEAD}},
+                    entry("effect.logo = { kind = \"none\" }\n"
+                          "effect.scroll = { kind = \"spectrum\" }\n"
+                          "effect.left = { kind = \"breath-random\" }\n"
+                          "effect.right = { kind = \"static\", colors = [\"0000ff\"] }\n") +
+                        "[[mouse]]\nids = [\"1532:005a\"]\n"
+                        "effect.logo = { kind = \"breath-single\", colors = [\"ff0000\"] }\n"
+                        "effect.scroll = { kind = \"breath-dual\", colors = [\"ff0000\", "
+                        "\"00ff00\"] }\n"
+                        "effect.left = { kind = \"reactive\", colors = [\"ff0000\"] }\n"
+                        "effect.right = { kind = \"wave\", direction = 1 }\n"
+                        "[[mouse]]\nids = [\"1532:0037\"]\n"
+                        "effect.logo = { kind = \"blink\", colors = [\"ff0000\"] }\n"
+                        "[[mouse]]\nids = [\"1532:0038\"]\neffect.logo = { kind = \"on\" }\n"},
+        // Of several entries for any serial, the first; an entry for the mouse's serial before
+        // any of them.
+        ProfileCase{{.name = "the first entry for any serial",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  poll: 500 Hz\n",
+                     .mice = {LANCEHEAD},
+                     .reports = POLL_500},
+                    entry("poll = 500\n") + entry("poll = 1000\n")},
+        ProfileCase{{.name = "the serial's entry before one for any serial",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n  poll: 500 Hz\n",
+                     .mice = {LANCEHEAD + ",device-serial=PM2"},
+                     .reports = frame(0x3f, 0x00, 0x82, 0x16) + POLL_500},
+                    entry("poll = 1000\n") + entry("serial = \"PM2\"\npoll = 500\n")},
+        ProfileCase{
+            {.name = "json tells a skipped setting",
+             .args = {"--profile", "{P}", "--json", "apply"},
+             .out =
+                 R"j({"apply":[{"name":"Razer Cobra","id":"1532:00a3","node":"/dev/hidraw0","settings":[{"key":"poll","value":"500 Hz","result":"applied"},{"key":"dpi","result":"skipped","error":"dpi: invalid argument: DPI out of range for this device (Razer Cobra)"}]}]})j"
+                 "\n",
+             .mice = {COBRA},
+             .reports = frame(0xff, 0x00, 0x05, 0x01, "02")},
+            "[[mouse]]\nids = [\"1532:00a3\", \"1532:0059\"]\ndpi = 12000\npoll = 500\n"},
         // A failed setting does not stop the ones after it.
         ProfileCase{{.name = "a failed setting mid-apply",
                      .args = {"--profile", "{P}", "apply"},
@@ -373,6 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
             "8: effect.logo: invalid digit found in string"),
         bad("colour count", "effect.logo = { kind = \"breath-dual\", colors = [\"ff0000\"] }\n",
             "8: effect.logo: breath-dual takes 2 colours in colors"),
+        bad("more colours than the kind takes",
+            "effect.logo = { kind = \"static\", colors = [\"ff0000\", \"00ff00\"] }\n",
+            "8: effect.logo: static takes 1 colour in colors"),
         bad("unknown effect", "effect.logo = { kind = \"ripple\" }\n",
             "8: effect.logo.kind must be one of none, spectrum, breath-random, static, "
             "breath-single, breath-dual, reactive, wave, blink, on"),
@@ -609,6 +671,75 @@ brightness = { left = 7, logo = 7, right = 7, scroll = 7 }
                     "p.toml",
                     "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n\n"
                     "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\" # mine\npoll = 125\n"},
+        // Without --serial too, the entry for the mouse's serial is the one updated.
+        ProfileCase{{.name = "save updates the serial's entry",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = "Saved poll of Razer Abyssus 1800 to {P}\n",
+                     .mice = {"1532:0020,device-serial=PM1,poll=125"}},
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n\n"
+                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\npoll = 500\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n\n"
+                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\npoll = 125\n"},
+        ProfileCase{{.name = "--save updates the serial's entry",
+                     .args = {"--profile", "{P}", "--save", "poll", "125"},
+                     .out = "Polling rate set to 125 Hz\n",
+                     .mice = {"1532:0020,device-serial=PM1"}},
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n\n"
+                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\npoll = 500\n",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0020\"]\npoll = 500\n\n"
+                    "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"PM1\"\npoll = 125\n"},
+        // TOML text written by orlix: DEL and every control character escaped.
+        ProfileCase{
+            {.name = "a serial with control characters",
+             .args = {"--profile", "{P}", "save", "--serial"},
+             .out = "Saved serial, poll of Razer Abyssus 1800 to {P}\n",
+             .mice = {"1532:0020,device-serial-hex=41017f1f0a42"}},
+            "",
+            "p.toml",
+            "[[mouse]]\nids = [\"1532:0020\"]\nserial = \"A\\u0001\\u007F\\u001F\\u000AB\"\n"
+            "poll = 1000\n"},
+        ProfileCase{{.name = "save writes the scroll mode the mouse reported",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = "Saved poll, dpi, stages, scroll, brightness of Razer Basilisk V3 to "
+                            "{P}\n",
+                     .mice = {"1532:0099,scroll-mode=1,smart-reel=0,scroll-acceleration=1"}},
+                    "",
+                    "p.toml",
+                    "[[mouse]]\nids = [\"1532:0099\"]\npoll = 1000\ndpi = 800\n"
+                    "stages = { active = 1, list = [[800, 800], [1600, 1600], [3200, 3200]] }\n"
+                    "scroll = { mode = \"free\", acceleration = true, smart_reel = false }\n"
+                    "brightness = { logo = 255, matrix = 255, scroll = 255 }\n"},
+        ProfileCase{{.name = "save leaves out what the model would not take back",
+                     .args = {"--profile", "{P}", "save"},
+                     .out = "Saved poll, dpi, stages, threshold, brightness of Razer Lancehead "
+                            "(Wired) to {P}\n",
+                     .err = "Warning: idle not saved: the mouse reported 30, which Razer "
+                            "Lancehead (Wired) does not take\n",
+                     .mice = {LANCEHEAD + ",idle=30"}},
+                    entry("idle = 60\n"),
+                    "p.toml",
+                    entry("idle = 60\npoll = 1000\ndpi = 800\n"
+                          "stages = { active = 1, list = [[800, 800], [1600, 1600], [3200, "
+                          "3200]] }\nthreshold = 15\n"
+                          "brightness = { left = 255, logo = 255, right = 255, scroll = 255 }\n")},
+        // The Orochi Chroma's scroll wheel has a brightness, its body none: only the wheel's is
+        // asked for.
+        ProfileCase{
+            {.name = "save reads the brightness of zones that have one",
+             .args = {"--profile", "{P}", "save"},
+             .out = "Saved poll, dpi, stages, idle, brightness of Razer Orochi Chroma to "
+                    "{P}\n",
+             .mice = {"1532:0048,brightness=7"},
+             .reports = frame(0xff, 0x00, 0x85, 0x01) + frame(0xff, 0x04, 0x85, 0x07, "01") +
+                        frame(0xff, 0x04, 0x86, 0x26, "01") + frame(0xff, 0x07, 0x83, 0x02) +
+                        frame(0xff, 0x03, 0x83, 0x03, "01 01")},
+            "",
+            "p.toml",
+            "[[mouse]]\nids = [\"1532:0048\"]\npoll = 1000\ndpi = 800\n"
+            "stages = { active = 1, list = [[800, 800]] }\nidle = 300\n"
+            "brightness = { scroll = 7 }\n"},
         ProfileCase{{.name = "save --serial without a serial read",
                      .args = {"--profile", "{P}", "save", "--serial"},
                      .err = "Error: cannot read the mouse's serial number\n\nCaused by:\n    "
@@ -804,6 +935,13 @@ brightness.scroll = 9
                      .status = 1,
                      .mice = {"1532:0099,status=03@02:16"}},
                     "[[mouse]]\nids = [\"1532:0099\"]\nscroll = { acceleration = false }\n"},
+        ProfileCase{{.name = "--save replaces a value of several lines whole",
+                     .args = {"--profile", "{P}", "--save", "dpi", "800"},
+                     .out = "DPI set to 800\n",
+                     .mice = {LANCEHEAD}},
+                    entry("dpi = [\n  1600,\n  1800,\n]  # mine\nidle = 60\n"),
+                    "p.toml",
+                    entry("dpi = 800  # mine\nidle = 60\n")},
         ProfileCase{{.name = "--save a scroll setting",
                      .args = {"--profile", "{P}", "--save", "scroll", "acceleration", "on"},
                      .out = "Scroll acceleration set to on\n",
