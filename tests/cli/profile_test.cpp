@@ -384,11 +384,28 @@ INSTANTIATE_TEST_SUITE_P(
                      .args = {"--profile", "{P}", "apply"},
                      .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
                             "  open: failed: Razer device disconnected\n",
-                     .err = "Error: 1 of 1 settings could not be applied\n",
+                     .err = "Error: 1 of 1 settings could not be applied\n\nCaused by:\n    "
+                            "Razer Lancehead (Wired) on /dev/hidraw0: Razer device disconnected\n",
                      .status = 1,
                      .mice = {LANCEHEAD},
                      .reports = "",
                      .shell = "rm \"$UMOCKDEV_DIR/dev/hidraw0\"; exec \"$0\" \"$@\""},
+                    entry("poll = 500\n")},
+        // Another orlix holds the first mouse past the wait: the error names it and why, and
+        // the other mouse still gets its settings.
+        ProfileCase{{.name = "a busy mouse is named in the error",
+                     .args = {"--profile", "{P}", "apply"},
+                     .out = "Razer Lancehead (Wired) on /dev/hidraw0\n"
+                            "  open: failed: the mouse is busy: another orlix process is using "
+                            "it\n"
+                            "Razer Lancehead (Wired) on /dev/hidraw1\n  poll: 500 Hz\n",
+                     .err = "Error: 1 of 2 settings could not be applied\n\nCaused by:\n    "
+                            "Razer Lancehead (Wired) on /dev/hidraw0: the mouse is busy: another "
+                            "orlix process is using it\n",
+                     .status = 1,
+                     .mice = {LANCEHEAD, LANCEHEAD},
+                     .reports = POLL_500,
+                     .shell = "exec 9</dev/hidraw0 && flock 9 && \"$0\" \"$@\" 9<&-"},
                     entry("poll = 500\n")}),
     [](const auto& info) { return orlix::test::case_name(info.param.run); });
 

@@ -105,6 +105,8 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
     std::size_t mice = 0;
     std::size_t failed = 0;
     std::size_t total = 0;
+    // Each mouse that could not be opened, with why: busy with another orlix, say.
+    std::vector<std::string> unopened;
     for (const hid::SupportedDevice& found : hid::list_supported(context.hid)) {
         const hid::DeviceSpec& spec = *found.spec;
         if (node && found.path != *node) continue;
@@ -124,8 +126,9 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
         if (!device) {
             ++failed;
             ++total;
-            report(context.output, doc, spec, found.path,
-                   {{"open", {}, Outcome::Failed, CommandError::from(device.error()).message}});
+            const std::string why = CommandError::from(device.error()).message;
+            unopened.push_back(fmt::format("{} on {}: {}", spec.name, found.path, why));
+            report(context.output, doc, spec, found.path, {{"open", {}, Outcome::Failed, why}});
             continue;
         }
         // What happened to each key is told once the mouse is done: a mouse that is away says
@@ -168,8 +171,12 @@ CommandResult run_apply(const CommandContext& context, const ApplyArgs& args) {
     doc.end_array().end_object();
     if (context.output.json) context.output.document = std::move(doc).finish();
     if (failed != 0) {
-        return CommandError::plain(
+        // Nothing reached a mouse that could not be opened: the error says why, as the
+        // per-key lines (on standard output, or in the document) do for a failed setting.
+        CommandError error = CommandError::plain(
             fmt::format("{} of {} settings could not be applied", failed, total));
+        error.causes = std::move(unopened);
+        return error;
     }
     return {};
 }
