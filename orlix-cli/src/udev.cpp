@@ -1,5 +1,6 @@
 #include "udev.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -291,6 +291,26 @@ CommandResult write_units(const std::string& orlix, std::vector<std::string>& wr
     return {};
 }
 
+/// The first 512 bytes of a file, fewer if it is shorter or cannot be read. (POSIX calls
+/// rather than a file stream, which would bring the C++ runtime's file buffers into every run's
+/// start-up: their imports are bound when the program starts.)
+std::string read_head(const std::string& path) {
+    std::string head(512, '\0');
+    std::size_t got = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        while (got < head.size()) {
+            const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+    head.resize(got);
+    return head;
+}
+
 /// Whether what is at `u.path` is orlix's own: a unit that orlix wrote, or a link to its unit.
 bool is_ours(const UnitPath& u) {
     struct stat st {};
@@ -301,11 +321,7 @@ bool is_ours(const UnitPath& u) {
         return std::filesystem::read_symlink(u.path, ec).native() == u.target && !ec;
     }
     if (!S_ISREG(st.st_mode)) return false;
-    std::ifstream in(u.path, std::ios::binary);
-    std::string head(512, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return is_orlix_unit(u.unit, head);
+    return is_orlix_unit(u.unit, read_head(u.path));
 }
 
 /// Removes `path`; false when there was nothing to remove.
