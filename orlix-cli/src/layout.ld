@@ -89,6 +89,7 @@ SECTIONS
     *(.text._ZSt22__stable_sort_adaptiveIN9__gnu_cxx17__normal_iteratorIPN5orlix7logging9DirectiveESt6vectorIS4_SaIS4_EEEES5_lNS0_5__ops15_Iter_comp_iterIZNS3_12parse_filterESt17basic_string_viewIcSt11char_traitsIcEEEUlRKS4_SH_E_EEEvT_SK_T0_T1_T2_.isra.0)
     *(.text._ZSt24__merge_sort_with_bufferIN9__gnu_cxx17__normal_iteratorIPN5orlix7logging9DirectiveESt6vectorIS4_SaIS4_EEEES5_NS0_5__ops15_Iter_comp_iterIZNS3_12parse_filterESt17basic_string_viewIcSt11char_traitsIcEEEUlRKS4_SH_E_EEEvT_SK_T0_T1_.isra.0)
     *(.text._ZnwmRKSt9nothrow_t)
+    *libhidapi-hidraw.a:*(.text .text.*)
     /* device commands (orlix info, orlix dpi 800) */
     *(.text._ZN3fmt2v96detail5writeIcNS0_8appenderEjLi0EEET0_S4_T1_)
     *(.text._ZN5orlix12_GLOBAL__N_110print_lineERKNS_10InfoReportENS0_4LineE)
@@ -158,9 +159,6 @@ SECTIONS
     *(.text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5orlix8ListArgsENS4_8InfoArgsENS4_7DpiArgsENS4_8PollArgsENS4_14BrightnessArgsENS4_10EffectArgsENS4_10StagesArgsENS4_11BatteryArgsENS4_13ThresholdArgsENS4_8IdleArgsENS4_10ScrollArgsENS4_8SaveArgsENS4_9ApplyArgsENS4_8UdevArgsEEE8_M_resetEvEUlOT_E_RSt7variantIJS5_S6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_EEEJEEESt16integer_sequenceImJLm1EEEE14__visit_invokeESN_SQ_)
     *(.text._ZNSt8__detail9__variant17__gen_vtable_implINS0_12_Multi_arrayIPFvOZNS0_16_Variant_storageILb0EJN5orlix8ListArgsENS4_8InfoArgsENS4_7DpiArgsENS4_8PollArgsENS4_14BrightnessArgsENS4_10EffectArgsENS4_10StagesArgsENS4_11BatteryArgsENS4_13ThresholdArgsENS4_8IdleArgsENS4_10ScrollArgsENS4_8SaveArgsENS4_9ApplyArgsENS4_8UdevArgsEEE8_M_resetEvEUlOT_E_RSt7variantIJS5_S6_S7_S8_S9_SA_SB_SC_SD_SE_SF_SG_SH_SI_EEEJEEESt16integer_sequenceImJLm2EEEE14__visit_invokeESN_SQ_)
     /* END functions written by bench/layout */
-
-    /* hidapi, where it is linked in (the portable build): the enumeration of every list. */
-    *libhidapi-hidraw.a:*(.text .text.*)
 
     /* The rest of the objects of these paths. */
     *liborlix-cli.a:entry.cpp.o(.text .text._Z*)
