@@ -48,8 +48,10 @@ std::vector<CliCase> output_cases() {
          .mice = {cobra}, .shell = redirected(">&-")},
         {.name = "list with both closed", .args = {"list"}, .status = 1, .mice = {cobra},
          .shell = redirected(">&- 2>&-")},
+        // The first lines wait for the mouse's first answer; the one after it is never asked.
         {.name = "info line-buffered on a full disk", .args = {"info"}, .err = FULL, .status = 1,
-         .mice = {cobra}, .reports = "", .shell = line_buffered(">/dev/full")},
+         .mice = {cobra}, .reports = frame(0xff, 0x00, 0x81, 0x02),
+         .shell = line_buffered(">/dev/full")},
         // The change is made and stays made; the status says the run did not succeed.
         {.name = "dpi set then its line lost", .args = {"dpi", "1600"}, .err = FULL, .status = 1,
          .mice = {cobra}, .reports = set_1600, .shell = line_buffered(">/dev/full")},
