@@ -496,7 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
             "8: unknown key \\x1b[2J\\x07"),
         bad("a zone name with a bell", "brightness = { \"lo\\u0007go\" = 1 }\n",
             "8: brightness.lo\\x07go: unknown zone lo\\x07go (Razer Lancehead (Wired))"),
-        bad("a long key is cut", "\"" + std::string(1 << 20, 'k') + "\" = 1\n",
+        // Long, but within the size a profile may have.
+        bad("a long key is cut", "\"" + std::string(500000, 'k') + "\" = 1\n",
             "8: unknown key " + std::string(40, 'k') + "…"),
         bad_file("ids missing", "[[mouse]]\npoll = 500\n",
                  "1: a [[mouse]] entry needs ids = [\"VID:PID\", ...]"),

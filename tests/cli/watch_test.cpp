@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                    .out = APPLIED + WATCHING +
                           "Razer Lancehead (Wireless) on /dev/hidraw0\n"
                           "  open: failed: Razer device disconnected\n",
-                   .err = "Error: 1 of 1 settings could not be applied\n",
+                   .err = "Error: 1 of 1 settings could not be applied\n\nCaused by:\n    Razer "
+                          "Lancehead (Wireless) on /dev/hidraw0: Razer device disconnected\n",
                    .mice = {mouse({"notify=" + ONLINE + "@1", "unplug@1"})},
                    .reports = DPI_1600}},
         WatchCase{{.name = "an entry without watch = true: exits at once",
