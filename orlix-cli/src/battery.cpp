@@ -4,7 +4,7 @@
 #include "commands.hpp"
 #include "documents.hpp"
 #include "orlix/hid/settings.hpp"
-#include "threshold_text.hpp"
+#include "sent_text.hpp"
 
 namespace orlix {
 

@@ -9,8 +9,7 @@
 
 #include "grammar.hpp"
 #include "lighting.hpp"
-#include "speed_text.hpp"
-#include "threshold_text.hpp"
+#include "sent_text.hpp"
 #include "values.hpp"
 
 namespace orlix::profile {
