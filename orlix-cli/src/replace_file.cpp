@@ -38,8 +38,7 @@ int write_all(int fd, std::string_view rest) {
 /// The directory and the name of `path`; a bare file name is in the working directory.
 std::pair<std::string, std::string_view> split(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {".", path};
-    return {std::string(path.substr(0, slash == 0 ? 1 : slash)), path.substr(slash + 1)};
+    return {directory_of(path), slash == std::string_view::npos ? path : path.substr(slash + 1)};
 }
 
 /// Flushes the directory, so that a rename in it is on disk; 0 or the errno.
@@ -100,6 +99,12 @@ int link_and_rename(const std::string& dir, std::string_view name, const std::st
 }
 
 }  // namespace
+
+std::string directory_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
 
 CommandResult replace_file(std::string_view path, std::string_view content,
                            std::optional<mode_t> mode) {

@@ -5,11 +5,15 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "context.hpp"
 
 namespace orlix {
+
+/// The directory that holds `path`; a bare file name is in the working directory.
+std::string directory_of(std::string_view path);
 
 /// Writes `content` to a new temporary file beside `path` (mode 0644, created exclusively, never
 /// through a link), flushes it to disk, renames it over `path` and flushes the directory. A

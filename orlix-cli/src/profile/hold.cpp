@@ -17,17 +17,11 @@
 #include <utility>
 
 #include "orlix/hid/transport.hpp"
+#include "replace_file.hpp"
 
 namespace orlix::profile {
 
 namespace {
-
-/// The directory of `path`; a bare file name is in the working directory.
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return path.substr(0, slash == 0 ? 1 : slash);
-}
 
 /// `path` with the links of its last part followed, as far as they go: the last name may not
 /// exist yet.
