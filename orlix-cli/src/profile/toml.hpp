@@ -7,10 +7,10 @@
 #define TOML_EXCEPTIONS 0
 // Its writers go through iostreams, whose locale machinery every run would then load.
 #define TOML_ENABLE_FORMATTERS 0
-// Whole numbers are read with from_chars. Floats (never a valid value here) keep the library's
-// stringstream: its from_chars for floats would make the program need libm, which the portable
-// build must not.
-#define TOML_FLOAT_CHARCONV 0
+// Numbers are read with from_chars. The library's other way is a stringstream, which links the
+// C++ runtime's whole std::locale, bound and relocated at every start of every command. (How
+// the program links the float reader without needing libm: see orlix-cli/CMakeLists.txt.)
+#define TOML_FLOAT_CHARCONV 1
 #define TOML_INT_CHARCONV 1
 // The library's internal checks: hostile text reaches some of them ("[[%ouse]]" and "[3200, }"
 // in version 3.3), and the library's own error paths after them refuse such text. Stopping the
