@@ -4,7 +4,8 @@
  * The kernel maps executable pages 64 KiB at a time around each page it faults in, so the
  * peak memory and much of the start-up time of a short run grow with the number of 64 KiB
  * windows its code touches. The linker, left alone, interleaves this code with everything
- * else (help texts, udev, error reports, RE2, the locale parts of the C++ runtime).
+ * else (help texts, udev, error reports, the message filter, the locale parts of the C++
+ * runtime).
  *
  * Our libraries are compiled with -ffunction-sections, and the C++ runtime's archive has a
  * section per function too, so the functions these runs execute are listed one by one, in

@@ -1,7 +1,6 @@
 #include "logging.hpp"
 
 #include <fmt/format.h>
-#include <re2/re2.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,16 +88,6 @@ Filter parse_filter(std::string_view spec) {
     return filter;
 }
 
-MessagePattern::MessagePattern(std::unique_ptr<const re2::RE2> compiled)
-    : compiled_(std::move(compiled)) {}
-MessagePattern::MessagePattern(MessagePattern&&) noexcept = default;
-MessagePattern& MessagePattern::operator=(MessagePattern&&) noexcept = default;
-MessagePattern::~MessagePattern() = default;
-
-bool MessagePattern::found_in(std::string_view message) const {
-    return re2::RE2::PartialMatch(re2::StringPiece(message.data(), message.size()), *compiled_);
-}
-
 std::optional<MessagePattern> compile_pattern(const Filter& filter, std::string* warning) {
     if (!filter.pattern) return std::nullopt;
     const std::string& p = *filter.pattern;
@@ -109,17 +98,17 @@ std::optional<MessagePattern> compile_pattern(const Filter& filter, std::string*
     if (p.size() > MAX_PATTERN_LENGTH) {
         return refuse(fmt::format("pattern longer than {} bytes", MAX_PATTERN_LENGTH));
     }
-    // RE2 refuses back-references too; say so plainly instead of "invalid escape sequence".
+    // Checked before anything else, so that a pattern with one gets this reason whatever else
+    // is wrong with it.
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
         if (p[i] != '\\') continue;
         if (p[i + 1] >= '1' && p[i + 1] <= '9') return refuse("backreferences are not supported");
         ++i;  // the escaped character is not an escape of its own
     }
-    re2::RE2::Options options;
-    options.set_log_errors(false);
-    auto compiled = std::make_unique<const re2::RE2>(re2::StringPiece(p.data(), p.size()), options);
-    if (!compiled->ok()) return refuse(compiled->error());
-    return MessagePattern(std::move(compiled));
+    std::string reason;
+    auto program = pattern::compile(p, reason);
+    if (!program) return refuse(reason);
+    return MessagePattern(std::move(*program));
 }
 
 bool allows(const Filter& filter, Level level, std::string_view target) {

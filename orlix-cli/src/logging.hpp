@@ -2,17 +2,14 @@
 // The process-wide logger: filter directives, an optional message filter, colour, and the
 // one-line record layout on standard error.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orlix/hid/log.hpp"
-
-namespace re2 {
-class RE2;
-}
+#include "pattern/pattern.hpp"
 
 namespace orlix::logging {
 
@@ -28,7 +25,7 @@ struct Directive {
 
 /// A parsed filter specification: "target=level,level,target/regex".
 struct Filter {
-    std::vector<Directive> directives;  ///< shortest target first; the longest match decides
+    std::vector<Directive> directives;   ///< shortest target first; the longest match decides
     std::optional<std::string> pattern;  ///< message filter, compiled only when present
     std::vector<std::string> warnings;   ///< one line each, without the line break
 };
@@ -40,19 +37,16 @@ Filter parse_filter(std::string_view spec);
 inline constexpr std::size_t MAX_PATTERN_LENGTH = 256;
 
 /// A compiled message pattern. Matching takes time linear in the message, whatever the
-/// pattern (RE2 has no backtracking).
+/// pattern (see pattern/pattern.hpp).
 class MessagePattern {
   public:
-    explicit MessagePattern(std::unique_ptr<const re2::RE2> compiled);
-    MessagePattern(MessagePattern&&) noexcept;
-    MessagePattern& operator=(MessagePattern&&) noexcept;
-    ~MessagePattern();
+    explicit MessagePattern(pattern::Program program) : program_(std::move(program)) {}
 
     /// Whether the pattern matches somewhere in `message`.
-    bool found_in(std::string_view message) const;
+    bool found_in(std::string_view message) const { return pattern::found_in(program_, message); }
 
   private:
-    std::unique_ptr<const re2::RE2> compiled_;
+    pattern::Program program_;
 };
 
 /// The filter's message pattern, compiled; nothing when there is none or it cannot be used

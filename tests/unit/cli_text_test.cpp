@@ -139,7 +139,7 @@ TEST(LogFilter, PatternCompiles) {
 }
 
 TEST(LogFilter, PatternMatchesWithoutBacktracking) {
-    // A backtracking matcher takes exponential time on this pair; RE2 is linear.
+    // A backtracking matcher takes exponential time on this pair; ours is linear.
     const auto pattern = logging::compile_pattern(logging::parse_filter("trace/(.*)*Q"));
     ASSERT_TRUE(pattern);
     const std::string message(90, 'x');
