@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
+#include "orlix/hid/protocol.hpp"
 #include "pattern/syntax.hpp"
 
 namespace orlix::pattern {
@@ -132,36 +134,15 @@ void add(CharClass& to, const CharClass& from) {
 }
 
 std::uint32_t decode_unit(std::string_view text, std::size_t& length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b0 = byte(0);
-    length = 1;
-    if (b0 < 0x80) return b0;
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte: no overlong forms,
-    if (b0 >= 0xC2 && b0 <= 0xDF) {      // no surrogates, nothing past U+10FFFF
-        n = 1;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 2;
-        cp = b0 & 0x0Fu;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 3;
-        cp = b0 & 0x07u;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return UNIT_NOT_UTF8;
-    }
-    if (text.size() <= n) return UNIT_NOT_UTF8;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const unsigned char b = byte(i);
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return UNIT_NOT_UTF8;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    length = n + 1;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
+    bool valid = false;
+    const std::size_t n = hid::utf8_sequence(bytes, valid);
+    length = valid ? n : 1;  // each byte that is not UTF-8 is a unit of its own
+    if (!valid) return UNIT_NOT_UTF8;
+    if (n == 1) return bytes[0];
+    std::uint32_t cp = bytes[0] & (0x7Fu >> n);  // the lead byte's payload bits
+    for (std::size_t i = 1; i < n; ++i) cp = (cp << 6) | (bytes[i] & 0x3Fu);
     return cp;
 }
 
